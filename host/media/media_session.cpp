@@ -1,0 +1,1 @@
+#include "host/media/media_session.h"

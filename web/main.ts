@@ -1,0 +1,4 @@
+const app = document.querySelector<HTMLElement>('#app');
+if (app) {
+  app.textContent = 'Mirl';
+}
