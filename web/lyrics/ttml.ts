@@ -42,6 +42,10 @@ function isHidden(span: Element, paragraph: Element): boolean {
   return false;
 }
 
+// Node type numbers, so the module reads no DOM globals beyond DOMParser.
+const TEXT_NODE = 3;
+const CDATA_SECTION_NODE = 4;
+
 const STARTS_BLANK = /^\s/u;
 const ENDS_BLANK = /\s$/u;
 const HAS_BLANK = /\s/u;
@@ -57,7 +61,8 @@ function joinsPrevious(span: Element, text: string, previous: LyricWord | undefi
   if (!previous) return false;
   if (STARTS_BLANK.test(text) || ENDS_BLANK.test(previous.text)) return false;
   const before = span.previousSibling;
-  if (before && before.nodeType === before.TEXT_NODE && HAS_BLANK.test(before.textContent ?? '')) return false;
+  const isText = before !== null && (before.nodeType === TEXT_NODE || before.nodeType === CDATA_SECTION_NODE);
+  if (isText && HAS_BLANK.test(before.textContent ?? '')) return false;
   return ENDS_LATIN.test(previous.text) && STARTS_LATIN.test(text);
 }
 
