@@ -1,0 +1,287 @@
+#include "host/media/artwork.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mirl::media {
+namespace {
+
+using namespace std::string_literals;
+
+struct GFreeDeleter {
+  void operator()(void* memory) const { g_free(memory); }
+};
+template <typename T>
+using GOwned = std::unique_ptr<T, GFreeDeleter>;
+
+const std::string jpeg_signature = "\xFF\xD8\xFF\xE0"s;
+const std::string png_signature = "\x89PNG\r\n\x1A\n"s;
+
+// A picture of exactly `size` bytes that starts with `signature`.
+std::string picture_bytes(const std::string& signature, std::size_t size) {
+  std::string bytes(size, '\x5A');
+  bytes.replace(0, std::min(signature.size(), size), signature.substr(0, size));
+  return bytes;
+}
+
+std::string base64(std::string_view bytes) {
+  const GOwned<gchar> text(
+      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
+  return text.get();
+}
+
+// The bytes inside "data:{type};base64,{…}", decoded independently of the code under test;
+// nothing when the prefix is not the expected one.
+std::optional<std::string> payload_of(const std::string& url, std::string_view type) {
+  const std::string prefix = "data:" + std::string(type) + ";base64,";
+  if (url.rfind(prefix, 0) != 0) return std::nullopt;
+  gsize size = 0;
+  const GOwned<guchar> bytes(g_base64_decode(url.c_str() + prefix.size(), &size));
+  return std::string(reinterpret_cast<const char*>(bytes.get()), size);
+}
+
+// --- Magic bytes, type choice, encoding ---
+
+struct SniffCase {
+  const char* name;
+  std::string bytes;
+  std::optional<std::string_view> type;
+};
+
+TEST(SniffImageType, KnowsTheFourSignaturesAndNothingElse) {
+  const std::vector<SniffCase> cases = {
+      {"jpeg", "\xFF\xD8\xFF\xDB rest"s, "image/jpeg"},
+      {"png", png_signature + "IHDR", "image/png"},
+      {"gif87a", "GIF87a....", "image/gif"},
+      {"gif89a", "GIF89a", "image/gif"},
+      {"webp", "RIFF\x10\0\0\0WEBPVP8 "s, "image/webp"},
+      {"riff but wave", "RIFF\x10\0\0\0WAVEfmt "s, std::nullopt},
+      {"riff cut short", "RIFF\x10\0\0\0WEB"s, std::nullopt},
+      {"png signature cut short", png_signature.substr(0, 7), std::nullopt},
+      {"jpeg lacking third byte", "\xFF\xD8\x00"s, std::nullopt},
+      {"gif of unknown version", "GIF88a", std::nullopt},
+      {"text", "<html>", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sniff_image_type(c.bytes), c.type) << c.name;
+  }
+}
+
+struct ChoiceCase {
+  const char* name;
+  std::optional<std::string> declared;
+  std::string bytes;
+  std::optional<std::string> type;
+};
+
+TEST(ChooseImageType, NamedTypeWinsBlankFallsBackFileNeedsMagic) {
+  const std::string png = png_signature + "data";
+  const std::vector<ChoiceCase> cases = {
+      {"file jpeg", std::nullopt, jpeg_signature, "image/jpeg"},
+      {"file not a picture", std::nullopt, "plain text", std::nullopt},
+      {"named type kept", "image/webp", png, "image/webp"},
+      {"named type kept for any bytes", "image/gif", "plain text", "image/gif"},
+      {"bitmap refused", "image/bmp", png, std::nullopt},
+      {"capitals refused", "IMAGE/JPEG", jpeg_signature, std::nullopt},
+      {"other text refused", "text/html", png, std::nullopt},
+      {"blank uses magic", "", png, "image/png"},
+      {"blank without magic is jpeg", "", "plain text", "image/jpeg"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(choose_image_type(c.declared, c.bytes), c.type) << c.name;
+  }
+}
+
+TEST(CheckPicture, OneToTwoMillionBytes) {
+  EXPECT_FALSE(check_picture({std::nullopt, ""}));
+  EXPECT_TRUE(check_picture({"", "x"})) << "one byte with a blank type";
+  EXPECT_TRUE(check_picture({std::nullopt, picture_bytes(jpeg_signature, artwork_size_limit)}));
+  EXPECT_FALSE(
+      check_picture({std::nullopt, picture_bytes(jpeg_signature, artwork_size_limit + 1)}));
+  EXPECT_FALSE(check_picture({"image/png", picture_bytes(png_signature, artwork_size_limit + 1)}));
+}
+
+TEST(MakeDataUrl, StandardPaddedBase64OnOneLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xFB\xFF\xBF"s, "+/+/"},
+      {"\0\0\0"s, "AAAA"},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(make_data_url("image/png", bytes), "data:image/png;base64," + text);
+  }
+  const std::string long_url = make_data_url("image/jpeg", std::string(1000, '\x7F'));
+  EXPECT_EQ(long_url.find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(long_url.size(), "data:image/jpeg;base64,"s.size() + 1336);
+}
+
+// --- file:// ---
+
+class FileUrlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const GOwned<gchar> dir(g_dir_make_tmp("mirl-artwork-XXXXXX", nullptr));
+    ASSERT_TRUE(dir);
+    dir_ = dir.get();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path write(const std::string& name, const std::string& bytes) {
+    auto path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  static std::string url_of(const std::filesystem::path& path) {
+    const GOwned<gchar> url(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    return url.get();
+  }
+
+  std::filesystem::path dir_;
+};
+
+struct FileCase {
+  const char* name;
+  std::string url;
+  std::optional<std::string> type;  // nothing: no picture expected
+  std::string bytes;                // the bytes the answer must carry
+};
+
+TEST_F(FileUrlTest, ReturnsRegularPictureFilesOnly) {
+  const std::string largest = picture_bytes(jpeg_signature, artwork_size_limit);
+  const std::string too_large = picture_bytes(jpeg_signature, artwork_size_limit + 1);
+  const std::string png = picture_bytes(png_signature, 300);
+  const auto largest_path = write("largest.jpg", largest);
+  std::filesystem::create_symlink(largest_path, dir_ / "link.jpg");
+  std::filesystem::create_directory(dir_ / "folder.jpg");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.jpg").c_str(), 0600), 0);
+  const std::string png_path = write("cover art #1.png", png).string();
+
+  const std::vector<FileCase> cases = {
+      {"2,000,000-byte jpeg", url_of(largest_path), "image/jpeg", largest},
+      {"escaped name", url_of(png_path), "image/png", png},
+      {"symlink to a picture", url_of(dir_ / "link.jpg"), "image/jpeg", largest},
+      {"2,000,001 bytes", url_of(write("big.jpg", too_large)), std::nullopt, ""},
+      {"empty file", url_of(write("empty.jpg", "")), std::nullopt, ""},
+      {"not a picture", url_of(write("notes.jpg", "just some text")), std::nullopt, ""},
+      {"fifo without writer", url_of(dir_ / "pipe.jpg"), std::nullopt, ""},
+      {"directory", url_of(dir_ / "folder.jpg"), std::nullopt, ""},
+      {"character device", "file:///dev/zero", std::nullopt, ""},
+      {"missing file", url_of(dir_ / "missing.jpg"), std::nullopt, ""},
+      {"file on another host", "file://elsewhere" + largest_path.string(), std::nullopt, ""},
+      {"unescaped path", "file://" + png_path, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const auto answer = artwork_data_url(c.url);
+    if (!c.type) {
+      EXPECT_EQ(answer, std::nullopt) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(payload_of(*answer, *c.type), c.bytes) << c.name;
+  }
+}
+
+TEST_F(FileUrlTest, ReadsNoMoreThanOneByteOverTheLimit) {
+  const auto path = write("huge.jpg", picture_bytes(jpeg_signature, 3'000'000));
+  const auto raw = read_file_url(url_of(path));
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->bytes.size(), artwork_size_limit + 1);
+  EXPECT_EQ(raw->declared_type, std::nullopt);
+}
+
+// --- data: ---
+
+struct DataCase {
+  const char* name;
+  std::string url;
+  std::optional<std::string> type;
+  std::string bytes;
+};
+
+TEST(DataUrl, DecodesBase64AndPercentPayloadsOfAcceptedTypes) {
+  const std::string png = png_signature + "\0\x01\xFE\xFF IHDR"s;
+  const std::string gif = "GIF89a\x01\0\x01\0,;"s;
+  const std::vector<DataCase> cases = {
+      {"png base64", "data:image/png;base64," + base64(png), "image/png", png},
+      {"parameters before base64", "data:image/png;name=x.png;BASE64," + base64(png), "image/png",
+       png},
+      {"percent payload", "data:image/gif,GIF89a%01%00%01%00,;", "image/gif", gif},
+      {"percent-encoded base64", "data:image/png;base64,Zm9v%59mFy", "image/png", "foobar"},
+      {"base64 without padding", "data:image/png;base64,Zm9vYg", "image/png", "foob"},
+      {"base64 with white space", "data:image/png;base64,Zm9v%20Ym Fy", "image/png", "foobar"},
+      {"blank type uses magic", "data:;base64," + base64(png), "image/png", png},
+      {"blank type is jpeg", "data:,abc", "image/jpeg", "abc"},
+      {"bitmap type", "data:image/bmp;base64," + base64(png), std::nullopt, ""},
+      {"type in capitals", "data:IMAGE/JPEG;base64," + base64(jpeg_signature), std::nullopt, ""},
+      {"text type", "data:text/plain,hello", std::nullopt, ""},
+      {"empty payload", "data:image/png;base64,", std::nullopt, ""},
+      {"stray base64 character", "data:image/png;base64,Zm9v*mFy", std::nullopt, ""},
+      {"base64 of impossible length", "data:image/png;base64,Zm9vY", std::nullopt, ""},
+      {"padding in the middle", "data:image/png;base64,Zg==Zg==", std::nullopt, ""},
+      {"broken percent escape", "data:image/gif,GIF89a%zz", std::nullopt, ""},
+      {"no comma", "data:image/png;base64", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const auto answer = artwork_data_url(c.url);
+    if (!c.type) {
+      EXPECT_EQ(answer, std::nullopt) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(payload_of(*answer, *c.type), c.bytes) << c.name;
+  }
+}
+
+TEST(DataUrl, SizeLimitHoldsForDecodedBytes) {
+  const std::string largest = picture_bytes(png_signature, artwork_size_limit);
+  const auto answer = artwork_data_url("data:image/png;base64," + base64(largest));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(payload_of(*answer, "image/png"), largest);
+
+  const std::string too_large = picture_bytes(png_signature, artwork_size_limit + 1);
+  EXPECT_EQ(artwork_data_url("data:image/png;base64," + base64(too_large)), std::nullopt);
+  EXPECT_EQ(artwork_data_url("data:image/png," + too_large), std::nullopt);
+  std::string endless = "data:image/png;base64,";
+  endless.resize(9'000'000, 'A');
+  EXPECT_EQ(decode_data_url(endless), std::nullopt) << "refused before decoding";
+}
+
+// --- addresses of other kinds ---
+
+TEST(ArtworkDataUrl, OtherSchemesGiveNothing) {
+  const std::string png_base64 = base64(png_signature + "data");
+  const std::vector<std::string> urls = {
+      "",
+      "http://127.0.0.1:9/cover.png",
+      "ftp://127.0.0.1/cover.png",
+      "/tmp/cover.png",
+      "cover.png",
+      "javascript:alert(1)",
+      "blob:https://example.org/1",
+      "datum:image/png;base64," + png_base64,
+      " data:image/png;base64," + png_base64,
+  };
+  for (const auto& url : urls) {
+    EXPECT_EQ(artwork_data_url(url), std::nullopt) << url;
+  }
+  EXPECT_TRUE(artwork_data_url("DATA:image/png;base64," + png_base64))
+      << "scheme names ignore case";
+}
+
+}  // namespace
+}  // namespace mirl::media
