@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "host/catalog/catalog_client.h"
+#include "host/media/media_session.h"
+#include "host/result.h"
+
+namespace mirl::bridge {
+
+// The work behind the four commands. Production passes the media and catalog entry points;
+// tests pass fakes.
+struct CommandHandlers {
+  std::function<Result<std::vector<media::MediaSession>>()> media_sessions;
+  std::function<Result<bool>(std::string_view id, std::string_view action)> media_control;
+  std::function<Result<std::optional<std::string>>(std::string_view id, std::string_view title,
+                                                   std::string_view artist, std::string_view album)>
+      media_artwork;
+  std::function<Result<catalog::CatalogAnswer>(const catalog::CatalogRequest& request)>
+      lyric_catalog;
+};
+
+// Where a command's work may run: any worker thread, or the one control worker that answers
+// transport calls strictly in their order of arrival.
+enum class Lane { worker, control };
+
+// A decoded call ready to run; running it answers the JSON text of the reply or the error text.
+// It owns copies of everything it needs, so it may run on any thread.
+struct CommandJob {
+  Lane lane = Lane::worker;
+  std::function<Result<std::string>()> run;
+};
+
+// The name is none of the four commands: the shell serves it or turns it away.
+struct NotACommand {};
+
+using Dispatch = std::variant<CommandJob, Failure, NotACommand>;
+
+// Compares the name with the four commands and decodes their arguments in their listed order.
+// A bad argument answers its Failure at once.
+Dispatch prepare_command(const CommandHandlers& handlers, std::string_view name,
+                         const nlohmann::json& args);
+
+// One call as the page posts it: {"cmd": name, "args": record}.
+struct Call {
+  std::string command;
+  nlohmann::json args;
+};
+
+Result<Call> parse_call(std::string_view message);
+
+// The window operations the shell opens to the page.
+struct WindowHandlers {
+  std::function<void(bool on)> set_always_on_top;
+  std::function<void(bool on)> set_fullscreen;
+  std::function<bool()> is_fullscreen;
+};
+
+inline constexpr std::string_view set_always_on_top_command = "set_always_on_top";
+inline constexpr std::string_view set_fullscreen_command = "set_fullscreen";
+inline constexpr std::string_view is_fullscreen_command = "is_fullscreen";
+
+// Serves a name that is not one of the four commands: the three window operations, and
+// "Command {} not found" for everything else. Answers the JSON text of the reply.
+Result<std::string> run_shell_command(const WindowHandlers& handlers, std::string_view name,
+                                      const nlohmann::json& args);
+
+// The JSON forms of the answers, keys in their fixed order.
+std::string sessions_json(const std::vector<media::MediaSession>& sessions);
+std::string catalog_answer_json(const catalog::CatalogAnswer& answer);
+
+}  // namespace mirl::bridge

@@ -1,0 +1,288 @@
+#include "host/command_bridge.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace mirl::bridge {
+namespace {
+
+using nlohmann::json;
+using testing::HasSubstr;
+
+// Records what each handler was asked, and answers what the test set.
+struct FakeHost {
+  std::vector<std::string> calls;
+  catalog::CatalogRequest catalog_request;
+
+  CommandHandlers handlers() {
+    return {
+        .media_sessions = [this]() -> Result<std::vector<media::MediaSession>> {
+          calls.emplace_back("media_sessions");
+          return std::vector<media::MediaSession>{
+              {"demo", "Song", "A, B", "Album", true, 12.5, 240, 1},
+              {"other", "", "", "", false, 0, 0, 0.5},
+          };
+        },
+        .media_control = [this](std::string_view id, std::string_view action) -> Result<bool> {
+          calls.push_back(std::string(id) + " " + std::string(action));
+          return action == "next";
+        },
+        .media_artwork = [this](std::string_view id, std::string_view title,
+                                std::string_view artist,
+                                std::string_view album) -> Result<std::optional<std::string>> {
+          calls.push_back(std::string(id) + "|" + std::string(title) + "|" + std::string(artist) +
+                          "|" + std::string(album));
+          if (id == "none") {
+            return std::optional<std::string>{};
+          }
+          return std::optional<std::string>{"data:image/png;base64,AAAA"};
+        },
+        .lyric_catalog =
+            [this](const catalog::CatalogRequest& request) -> Result<catalog::CatalogAnswer> {
+          catalog_request = request;
+          return catalog::CatalogAnswer{404, ""};
+        },
+    };
+  }
+};
+
+Result<std::string> call(const CommandHandlers& handlers, std::string_view name, const json& args) {
+  auto dispatch = prepare_command(handlers, name, args);
+  if (auto* failure = std::get_if<Failure>(&dispatch)) {
+    return *failure;
+  }
+  if (std::holds_alternative<NotACommand>(dispatch)) {
+    return Failure{"<not a command>"};
+  }
+  return std::get<CommandJob>(dispatch).run();
+}
+
+TEST(CommandBridge, SessionsAnswerEveryKeyInOrder) {
+  FakeHost host;
+  const auto answer = call(host.handlers(), "media_sessions", json::object());
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value(),
+            R"([{"id":"demo","title":"Song","artist":"A, B","album":"Album","playing":true,)"
+            R"("position":12.5,"duration":240.0,"rate":1.0},)"
+            R"({"id":"other","title":"","artist":"","album":"","playing":false,)"
+            R"("position":0.0,"duration":0.0,"rate":0.5}])");
+}
+
+TEST(CommandBridge, NoSessionIsAnEmptyList) {
+  CommandHandlers handlers;
+  handlers.media_sessions = [] {
+    return Result<std::vector<media::MediaSession>>(std::vector<media::MediaSession>{});
+  };
+  const auto answer = call(handlers, "media_sessions", json());
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(answer.value(), "[]");
+}
+
+TEST(CommandBridge, ArtworkReadsOnlyItsFourKeysFromAWholeSession) {
+  FakeHost host;
+  const auto session = json::parse(
+      R"({"id":"demo","title":"T","artist":"A","album":"L","playing":true,"position":1,)"
+      R"("duration":2,"rate":1})");
+  const auto answer = call(host.handlers(), "media_artwork", session);
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value(), R"("data:image/png;base64,AAAA")");
+  EXPECT_EQ(host.calls, std::vector<std::string>{"demo|T|A|L"});
+}
+
+TEST(CommandBridge, NoArtworkIsNull) {
+  FakeHost host;
+  const auto answer = call(host.handlers(), "media_artwork",
+                           {{"id", "none"}, {"title", ""}, {"artist", ""}, {"album", ""}});
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(answer.value(), "null");
+}
+
+TEST(CommandBridge, ControlRunsOnTheControlLaneAndAnswersABoolean) {
+  FakeHost host;
+  auto dispatch =
+      prepare_command(host.handlers(), "media_control", {{"id", "demo"}, {"action", "next"}});
+  auto* job = std::get_if<CommandJob>(&dispatch);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->lane, Lane::control);
+  EXPECT_TRUE(host.calls.empty()) << "decoding must not run the command";
+  EXPECT_EQ(job->run().value(), "true");
+  EXPECT_EQ(host.calls, std::vector<std::string>{"demo next"});
+}
+
+TEST(CommandBridge, OtherCommandsRunOnWorkers) {
+  FakeHost host;
+  const json catalog_args = {
+      {"source", "s"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}, {"duration", 1}};
+  const json artwork_args = {{"id", "i"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}};
+  for (const auto& [name, args] :
+       {std::pair{"media_sessions", json::object()}, std::pair{"media_artwork", artwork_args},
+        std::pair{"lyric_catalog", catalog_args}}) {
+    auto dispatch = prepare_command(host.handlers(), name, args);
+    ASSERT_TRUE(std::holds_alternative<CommandJob>(dispatch)) << name;
+    EXPECT_EQ(std::get<CommandJob>(dispatch).lane, Lane::worker) << name;
+  }
+}
+
+TEST(CommandBridge, CatalogPassesEveryFieldAndAnswersStatusThenBody) {
+  FakeHost host;
+  const auto answer = call(host.handlers(), "lyric_catalog",
+                           {{"source", "lrcmux"},
+                            {"title", "Song"},
+                            {"artist", "Band"},
+                            {"album", "Record"},
+                            {"duration", 201.5}});
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value(), R"({"status":404,"body":""})");
+  EXPECT_EQ(host.catalog_request.source, "lrcmux");
+  EXPECT_EQ(host.catalog_request.title, "Song");
+  EXPECT_EQ(host.catalog_request.artist, "Band");
+  EXPECT_EQ(host.catalog_request.album, "Record");
+  EXPECT_EQ(host.catalog_request.duration, 201.5);
+}
+
+struct ArgumentCase {
+  const char* command;
+  const char* args;
+  const char* error;
+};
+
+void PrintTo(const ArgumentCase& test_case, std::ostream* out) {
+  *out << test_case.command << ' ' << test_case.args;
+}
+
+class ArgumentErrors : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ArgumentErrors, RejectTheFirstBadArgumentInTableOrder) {
+  FakeHost host;
+  const auto& [command, args, error] = GetParam();
+  const auto answer = call(host.handlers(), command, json::parse(args));
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), error);
+  EXPECT_TRUE(host.calls.empty()) << "a rejected call must not reach the command";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandBridge, ArgumentErrors,
+    testing::Values(
+        ArgumentCase{"media_control", R"({"id":"demo"})",
+                     "invalid args `action` for command `media_control`: command media_control "
+                     "missing required key action"},
+        ArgumentCase{"media_control", R"({})",
+                     "invalid args `id` for command `media_control`: command media_control "
+                     "missing required key id"},
+        ArgumentCase{"media_control", R"({"id":7,"action":3})",
+                     "invalid args `id` for command `media_control`: expected a string, found "
+                     "number"},
+        ArgumentCase{"media_control", "null",
+                     "invalid args `id` for command `media_control`: command media_control "
+                     "missing required key id"},
+        ArgumentCase{"media_artwork", R"({"id":"a","title":"t","album":null})",
+                     "invalid args `artist` for command `media_artwork`: command media_artwork "
+                     "missing required key artist"},
+        ArgumentCase{"media_artwork", R"({"id":"a","title":"t","artist":"x","album":null})",
+                     "invalid args `album` for command `media_artwork`: expected a string, found "
+                     "null"},
+        ArgumentCase{"lyric_catalog",
+                     R"({"source":"s","title":"t","artist":"a","album":"l","duration":"200"})",
+                     "invalid args `duration` for command `lyric_catalog`: expected a number, "
+                     "found string"},
+        ArgumentCase{"lyric_catalog", R"({"title":"t","duration":true})",
+                     "invalid args `source` for command `lyric_catalog`: command lyric_catalog "
+                     "missing required key source"}));
+
+TEST(CommandBridge, NamesMatchExactly) {
+  FakeHost host;
+  for (const auto* name : {"Media_sessions", "media_sessions ", "media-sessions", "", "nope"}) {
+    EXPECT_TRUE(std::holds_alternative<NotACommand>(prepare_command(host.handlers(), name, json())))
+        << name;
+  }
+}
+
+TEST(CommandBridge, FailuresAndExceptionsBecomeErrorTexts) {
+  CommandHandlers handlers;
+  handlers.media_sessions = []() -> Result<std::vector<media::MediaSession>> {
+    return Failure{"The bus is gone (0x80004005)"};
+  };
+  handlers.media_control = [](std::string_view, std::string_view) -> Result<bool> {
+    throw std::runtime_error("player vanished");
+  };
+  EXPECT_EQ(call(handlers, "media_sessions", json()).error(), "The bus is gone (0x80004005)");
+  const auto thrown = call(handlers, "media_control", {{"id", "a"}, {"action", "toggle"}});
+  ASSERT_FALSE(thrown.ok());
+  EXPECT_THAT(thrown.error(), HasSubstr("player vanished"));
+}
+
+TEST(CommandBridge, TextThatIsNotUtf8StillMakesAnAnswer) {
+  CommandHandlers handlers;
+  handlers.lyric_catalog = [](const catalog::CatalogRequest&) -> Result<catalog::CatalogAnswer> {
+    return catalog::CatalogAnswer{200, "ok \xff end"};
+  };
+  const auto answer =
+      call(handlers, "lyric_catalog",
+           {{"source", "s"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}, {"duration", 0}});
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value(), "{\"status\":200,\"body\":\"ok \xef\xbf\xbd end\"}");
+}
+
+TEST(CommandBridge, ParsesThePostedCall) {
+  const auto call = parse_call(R"({"cmd":"media_control","args":{"id":"x","action":"next"}})");
+  ASSERT_TRUE(call.ok());
+  EXPECT_EQ(call.value().command, "media_control");
+  EXPECT_EQ(call.value().args.at("action"), "next");
+
+  const auto without_args = parse_call(R"({"cmd":"media_sessions"})");
+  ASSERT_TRUE(without_args.ok());
+  EXPECT_TRUE(without_args.value().args.is_object());
+
+  for (const auto* broken : {"", "[]", "{\"cmd\":1}", "{\"args\":{}}", "{\"cmd\":\"x\""}) {
+    EXPECT_FALSE(parse_call(broken).ok()) << broken;
+  }
+}
+
+struct FakeWindow {
+  bool above = false;
+  bool fullscreen = false;
+
+  WindowHandlers handlers() {
+    return {
+        .set_always_on_top = [this](bool on) { above = on; },
+        .set_fullscreen = [this](bool on) { fullscreen = on; },
+        .is_fullscreen = [this] { return fullscreen; },
+    };
+  }
+};
+
+TEST(ShellCommands, WindowOperationsSwitchAndQuery) {
+  FakeWindow window;
+  const auto handlers = window.handlers();
+  EXPECT_EQ(run_shell_command(handlers, "set_always_on_top", {{"value", true}}).value(), "null");
+  EXPECT_TRUE(window.above);
+  EXPECT_EQ(run_shell_command(handlers, "is_fullscreen", json()).value(), "false");
+  EXPECT_EQ(run_shell_command(handlers, "set_fullscreen", {{"value", true}}).value(), "null");
+  EXPECT_EQ(run_shell_command(handlers, "is_fullscreen", json()).value(), "true");
+  EXPECT_EQ(run_shell_command(handlers, "set_always_on_top", {{"value", false}}).value(), "null");
+  EXPECT_FALSE(window.above);
+}
+
+TEST(ShellCommands, BadValueIsAnArgumentError) {
+  FakeWindow window;
+  const auto answer = run_shell_command(window.handlers(), "set_fullscreen", {{"value", "yes"}});
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(),
+            "invalid args `value` for command `set_fullscreen`: expected a boolean, found string");
+  EXPECT_FALSE(window.fullscreen);
+}
+
+TEST(ShellCommands, EveryOtherNameIsNotFound) {
+  FakeWindow window;
+  for (const auto* name : {"nope", "Set_fullscreen", "close", "media_sessions"}) {
+    const auto answer = run_shell_command(window.handlers(), name, json());
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), std::string("Command ") + name + " not found");
+  }
+}
+
+}  // namespace
+}  // namespace mirl::bridge
