@@ -34,7 +34,9 @@ function readWords(rest: string): LyricWord[] {
     if (last) last.end = t;
     if (following !== '') words.push({ time: t, text: following });
   }
-  return words;
+  // Stamps may run backwards in hand-made files; the renderers look words up
+  // by binary search, so they are kept in time order like every word list.
+  return words.sort((a, b) => a.time - b.time);
 }
 
 function readLine(line: string, out: LyricLine[]): void {
