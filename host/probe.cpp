@@ -1,9 +1,77 @@
 #include "host/probe.h"
 
-#include "host/media/media_session.h"
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 
 namespace mirl {
+namespace {
 
-int run_probe() { return media::snapshot_sessions().ok() ? 0 : 1; }
+// The probe's lines go to whatever streams it was given. A stream the caller closed must
+// neither kill the process (SIGPIPE) nor let the bus connection take its number, where a line
+// would land in the middle of D-Bus traffic.
+void make_standard_streams_safe() {
+  std::signal(SIGPIPE, SIG_IGN);  // NOLINT(cert-err33-c): nothing to do if it fails
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free number, which is the one just found closed.
+    const int placeholder = open("/dev/null", O_RDWR | O_CLOEXEC);  // NOLINT(*-vararg)
+    if (placeholder != -1 && placeholder != descriptor) close(placeholder);
+  }
+}
+
+void write_line(std::FILE* stream, const std::string& line) {
+  // Failures are ignored on purpose: the exit status alone tells the outcome.
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+std::string format_seconds(double seconds) {
+  if (seconds == 0) return "0";  // also for -0, which would print a sign
+  // The longest fixed form of a double (the smallest subnormal) has 326 characters.
+  std::array<char, 512> buffer{};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds,
+                                          std::chars_format::fixed);
+  if (error != std::errc{}) return "0";
+  return {buffer.data(), end};
+}
+
+std::string probe_count_line(std::size_t sessions) {
+  return "Windows media bridge OK; " + std::to_string(sessions) + " session(s)";
+}
+
+std::string probe_session_line(const media::MediaSession& session) {
+  std::string line;
+  line.append(session.id).append(" | ");
+  line.append(session.title).append(" | ");
+  line.append(session.artist).append(" | ");
+  line.append("playing=").append(session.playing ? "true" : "false").append(" | ");
+  line.append(format_seconds(session.position)).append("/");
+  line.append(format_seconds(session.duration)).append("s");
+  return line;
+}
+
+int print_probe(const Result<std::vector<media::MediaSession>>& snapshot, std::FILE* out,
+                std::FILE* err) {
+  if (!snapshot.ok()) {
+    write_line(err, "Media bridge failed: " + snapshot.error());
+    return 1;
+  }
+  write_line(out, probe_count_line(snapshot.value().size()));
+  for (const auto& session : snapshot.value()) write_line(out, probe_session_line(session));
+  return 0;
+}
+
+int run_probe() {
+  make_standard_streams_safe();
+  return print_probe(media::snapshot_sessions(), stdout, stderr);
+}
 
 }  // namespace mirl

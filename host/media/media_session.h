@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/media/session_source.h"
 #include "host/result.h"
 
 namespace mirl::media {
@@ -22,5 +24,13 @@ struct MediaSession {
 
 // Reads every media session afresh, in the platform's order.
 Result<std::vector<MediaSession>> snapshot_sessions();
+
+// The same over any session source, with the clock given.
+Result<std::vector<MediaSession>> snapshot_sessions(const ManagerRequest& request_manager,
+                                                    const Clock& clock);
+
+// One session as the page sees it, its position carried forward to now while it plays; nothing
+// when any read the record needs fails.
+std::optional<MediaSession> read_session(Session& session, const Clock& clock);
 
 }  // namespace mirl::media
