@@ -190,6 +190,8 @@ bool configure(CURL* curl, const std::string& url, const ArtworkFetchSettings& s
       curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https"),
       curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
       curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L),
+      // An error status ends the transfer at its headers instead of reading an error page.
+      curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L),
       curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L),
       curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L),
       curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),

@@ -1,12 +1,17 @@
 #include "host/media/artwork.h"
 
+#include <curl/curl.h>
+#include <gio/gio.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -281,6 +286,177 @@ TEST(ArtworkDataUrl, OtherSchemesGiveNothing) {
   }
   EXPECT_TRUE(artwork_data_url("DATA:image/png;base64," + png_base64))
       << "scheme names ignore case";
+}
+
+// --- https:// against a local fake server ---
+
+struct GObjectDeleter {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+// Runs tests/fakes/https_fake.py for one test; it stops when its standard input closes, which
+// also happens when the test binary dies.
+class HttpsArtworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const GOwned<gchar> dir(g_dir_make_tmp("mirl-artwork-https-XXXXXX", nullptr));
+    ASSERT_TRUE(dir);
+    dir_ = dir.get();
+    const std::string dir_text = dir_.string();
+    const std::array<const gchar*, 6> argv = {"/usr/bin/python3", MIRL_HTTPS_FAKE,       "--dir",
+                                              dir_text.c_str(),   "--exit-on-stdin-eof", nullptr};
+    server_.reset(g_subprocess_newv(argv.data(),
+                                    static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
+                                                                  G_SUBPROCESS_FLAGS_STDOUT_PIPE),
+                                    nullptr));
+    ASSERT_TRUE(server_);
+    const GObjectPtr<GDataInputStream> output(
+        g_data_input_stream_new(g_subprocess_get_stdout_pipe(server_.get())));
+    const GOwned<char> line(g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(line) << "the fake server did not start";
+    std::istringstream ready(line.get());
+    std::string word;
+    std::string ca_file;
+    ready >> word >> https_port_ >> http_port_ >> ca_file;
+    ASSERT_EQ(word, "READY");
+    settings_.ca_file = ca_file;
+  }
+
+  void TearDown() override {
+    if (server_) {
+      // Closing its input is the fake's quiet way to stop.
+      g_output_stream_close(g_subprocess_get_stdin_pipe(server_.get()), nullptr, nullptr);
+      g_subprocess_wait(server_.get(), nullptr, nullptr);
+    }
+    std::filesystem::remove_all(dir_);
+  }
+
+  [[nodiscard]] std::string https(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(https_port_) + path;
+  }
+  [[nodiscard]] std::string http(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(http_port_) + path;
+  }
+
+  // Scripts the fake's answer for `path`.
+  void route(const std::string& path, int status, const nlohmann::json& headers,
+             const std::string& body) const {
+    const std::string request = nlohmann::json{
+        {"path", path},
+        {"status", status},
+        {"headers", headers},
+        {"body_base64",
+         base64(body)}}.dump();
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    ASSERT_TRUE(curl);
+    const std::string url = https("/_control/route");
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_CAINFO, settings_.ca_file.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, request.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.size()));
+    curl_easy_setopt(
+        curl.get(), CURLOPT_WRITEFUNCTION,
+        +[](char*, std::size_t size, std::size_t count, void*) { return size * count; });
+    ASSERT_EQ(curl_easy_perform(curl.get()), CURLE_OK);
+  }
+
+  std::filesystem::path dir_;
+  GObjectPtr<GSubprocess> server_;
+  int https_port_ = 0;
+  int http_port_ = 0;
+  ArtworkFetchSettings settings_;
+};
+
+struct HttpsCase {
+  const char* name;
+  std::string url;
+  std::optional<std::string> type;
+  std::string bytes;
+};
+
+TEST_F(HttpsArtworkTest, ReturnsAcceptedPicturesAnsweredWith200) {
+  const std::string jpeg = picture_bytes(jpeg_signature, 5000);
+  const std::string largest = picture_bytes(jpeg_signature, artwork_size_limit);
+  const std::string too_large = picture_bytes(jpeg_signature, artwork_size_limit + 1);
+  const std::string png = picture_bytes(png_signature, 64);
+  const nlohmann::json as_jpeg = {{"Content-Type", "image/jpeg"}};
+  const nlohmann::json untyped = nlohmann::json::object();
+  route("/route/cover.jpg", 200, as_jpeg, jpeg);
+  route("/route/largest.jpg", 200, as_jpeg, largest);
+  route("/route/typed.png", 200, {{"Content-Type", "image/png; charset=binary"}}, png);
+  route("/route/untyped.png", 200, untyped, png);
+  route("/route/named.webp", 200, {{"Content-Type", "image/webp"}}, png);
+  route("/route/moved", 302, {{"Location", https("/route/cover.jpg")}}, "");
+  route("/route/missing.jpg", 404, as_jpeg, jpeg);
+  route("/route/page.html", 200, {{"Content-Type", "text/html"}}, "<html>" + jpeg);
+  route("/route/untyped.txt", 200, untyped, "plain text");
+  route("/route/capitals.jpg", 200, {{"Content-Type", "IMAGE/JPEG"}}, jpeg);
+  route("/route/large.jpg", 200, as_jpeg, too_large);
+  route("/route/empty.jpg", 200, as_jpeg, "");
+  route("/route/downgrade", 302, {{"Location", http("/route/cover.jpg")}}, "");
+
+  const std::vector<HttpsCase> cases = {
+      {"jpeg", https("/route/cover.jpg"), "image/jpeg", jpeg},
+      {"2,000,000 bytes", https("/route/largest.jpg"), "image/jpeg", largest},
+      {"type with parameters", https("/route/typed.png"), "image/png", png},
+      {"no type: magic decides", https("/route/untyped.png"), "image/png", png},
+      {"named type wins", https("/route/named.webp"), "image/webp", png},
+      {"redirect to https", https("/route/moved"), "image/jpeg", jpeg},
+      {"404", https("/route/missing.jpg"), std::nullopt, ""},
+      {"html page", https("/route/page.html"), std::nullopt, ""},
+      {"no type, not a picture", https("/route/untyped.txt"), std::nullopt, ""},
+      {"type in capitals", https("/route/capitals.jpg"), std::nullopt, ""},
+      {"2,000,001 bytes", https("/route/large.jpg"), std::nullopt, ""},
+      {"empty", https("/route/empty.jpg"), std::nullopt, ""},
+      {"redirect to http", https("/route/downgrade"), std::nullopt, ""},
+      {"plain http", http("/route/cover.jpg"), std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const auto answer = artwork_data_url(c.url, settings_);
+    if (!c.type) {
+      EXPECT_EQ(answer, std::nullopt) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(payload_of(*answer, *c.type), c.bytes) << c.name;
+  }
+}
+
+TEST_F(HttpsArtworkTest, StopsAtTheLimitWithOrWithoutAnnouncedLength) {
+  struct BoundCase {
+    const char* path;
+    std::optional<std::size_t> size;
+  };
+  const std::vector<BoundCase> cases = {
+      {"/size/2000000/", artwork_size_limit},
+      {"/size/2000001/", std::nullopt},
+      {"/chunked/2000000/", artwork_size_limit},
+      {"/chunked/2000001/", std::nullopt},
+      {"/break/", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto raw = download_https_url(https(c.path), settings_);
+    if (!c.size) {
+      EXPECT_EQ(raw, std::nullopt) << c.path;
+      continue;
+    }
+    ASSERT_TRUE(raw) << c.path;
+    EXPECT_EQ(raw->bytes.size(), *c.size) << c.path;
+  }
+}
+
+TEST_F(HttpsArtworkTest, RefusesAServerTheSystemDoesNotTrust) {
+  route("/route/cover.jpg", 200, {{"Content-Type", "image/jpeg"}},
+        picture_bytes(jpeg_signature, 100));
+  ASSERT_TRUE(artwork_data_url(https("/route/cover.jpg"), settings_));
+  EXPECT_EQ(artwork_data_url(https("/route/cover.jpg")), std::nullopt);
 }
 
 }  // namespace
