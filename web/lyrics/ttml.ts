@@ -23,6 +23,30 @@ export function parseTtmlTime(value: string | null | undefined): number {
   return digits === undefined ? seconds : seconds + Number(`0.${digits}`);
 }
 
+/**
+ * Every element below `root`, in document order. A plain walk: live
+ * collections are slow to turn into arrays in some DOMs, and a 2 MB document
+ * holds tens of thousands of elements.
+ */
+function descendants(root: Element): Element[] {
+  const found: Element[] = [];
+  const stack: Element[] = [];
+  for (let child = root.lastElementChild; child; child = child.previousElementSibling) stack.push(child);
+  for (let node = stack.pop(); node; node = stack.pop()) {
+    found.push(node);
+    for (let child = node.lastElementChild; child; child = child.previousElementSibling) stack.push(child);
+  }
+  return found;
+}
+
+// Names are compared as written: a prefixed <tt:p> is not a paragraph.
+function containsNamed(root: Element, name: string): boolean {
+  for (let child = root.firstElementChild; child; child = child.nextElementSibling) {
+    if (child.nodeName === name || containsNamed(child, name)) return true;
+  }
+  return false;
+}
+
 /** The parser's own complaint, when it refused the document. */
 function parserError(doc: Document): string | undefined {
   const report = doc.getElementsByTagNameNS('*', 'parsererror')[0];
@@ -71,10 +95,11 @@ function readParagraph(paragraph: Element): LyricLine | undefined {
   const end = parseTtmlTime(paragraph.getAttribute('end'));
   if (!Number.isFinite(begin) || !Number.isFinite(end) || end < begin) return undefined;
   const words: LyricWord[] = [];
-  for (const span of Array.from(paragraph.getElementsByTagName('span'))) {
+  for (const span of descendants(paragraph)) {
+    if (span.nodeName !== 'span') continue;
     if (isHidden(span, paragraph)) continue;
     // Only innermost spans are words; nested ones are visited on their own.
-    if (span.getElementsByTagName('span').length > 0) continue;
+    if (containsNamed(span, 'span')) continue;
     const spanBegin = parseTtmlTime(span.getAttribute('begin'));
     const spanEnd = parseTtmlTime(span.getAttribute('end'));
     const text = span.textContent ?? '';
@@ -105,11 +130,14 @@ export function parseTtml(text: string): TtmlDocument {
   const refused = parserError(doc);
   if (refused !== undefined) throw new Error(refused);
   const lines: LyricLine[] = [];
-  for (const paragraph of Array.from(doc.getElementsByTagName('p'))) {
-    const line = readParagraph(paragraph);
+  const root = doc.documentElement;
+  const elements = root ? [root, ...descendants(root)] : [];
+  for (const element of elements) {
+    if (element.nodeName !== 'p') continue;
+    const line = readParagraph(element);
     if (line) lines.push(line);
   }
   lines.sort((a, b) => a.time - b.time);
-  const body = doc.getElementsByTagName('body')[0];
+  const body = elements.find((element) => element.nodeName === 'body');
   return { lines, duration: parseTtmlTime(body?.getAttribute('dur')) };
 }
