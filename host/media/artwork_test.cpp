@@ -189,6 +189,7 @@ TEST_F(FileUrlTest, ReturnsRegularPictureFilesOnly) {
       {"missing file", url_of(dir_ / "missing.jpg"), std::nullopt, ""},
       {"file on another host", "file://elsewhere" + largest_path.string(), std::nullopt, ""},
       {"unescaped path", "file://" + png_path, std::nullopt, ""},
+      {"NUL inside the address", url_of(largest_path) + "\0.txt"s, std::nullopt, ""},
   };
   for (const auto& c : cases) {
     const auto answer = artwork_data_url(c.url);
