@@ -1,9 +1,10 @@
 #include "host/media/media_session.h"
+#include "host/media/mpris/mpris_source.h"
 
 namespace mirl::media {
 
 Result<std::vector<MediaSession>> snapshot_sessions() {
-  return Failure{"not built yet"};
+  return snapshot_sessions(mpris::request_mpris_manager, system_clock_now);
 }
 
 }  // namespace mirl::media

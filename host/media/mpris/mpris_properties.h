@@ -1,0 +1,36 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/media/session_source.h"
+
+namespace mirl::media::mpris {
+
+// How the properties of one MPRIS player (the a{sv} of one GetAll on
+// org.mpris.MediaPlayer2.Player) read as the platform-free session fields. Players are lax about
+// types, so each reader takes the types seen in the wild and treats anything else as absent.
+
+// Text with every byte sequence that is not UTF-8 replaced by U+FFFD.
+std::string valid_utf8(std::string_view bytes);
+
+MediaProperties media_properties_of(GVariant* player_properties);
+
+// `read_time` is when the properties were read, in ticks since 1601; it stamps the position.
+TimelineProperties timeline_properties_of(GVariant* player_properties, std::int64_t read_time);
+
+PlaybackStatus playback_status_of(GVariant* player_properties);
+
+std::optional<double> playback_rate_of(GVariant* player_properties);
+
+// Whether a player's bus connection came before another's: ":1.9" before ":1.10".
+bool unique_name_before(std::string_view left, std::string_view right);
+
+// Ticks since 1601 for a wall-clock time.
+std::int64_t ticks_since_1601(UnixTime time);
+
+}  // namespace mirl::media::mpris
