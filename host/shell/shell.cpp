@@ -1,12 +1,246 @@
 #include "host/shell/shell.h"
 
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "host/app_config.h"
+#include "host/catalog/catalog_client.h"
+#include "host/command_bridge.h"
+#include "host/media/media_session.h"
+#include "host/media/transport.h"
+#include "host/shell/document_scheme.h"
+#include "host/shell/glib_handles.h"
+#include "host/shell/script_bridge.h"
 
 namespace mirl::shell {
+namespace {
+
+bool environment_is(const char* name, std::string_view value) {
+  const char* set = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read before threads start
+  return set != nullptr && value == set;
+}
+
+bridge::CommandHandlers production_commands() {
+  return {
+      .media_sessions = [] { return media::snapshot_sessions(); },
+      .media_control = media::media_control,
+      .media_artwork = media::media_artwork,
+      .lyric_catalog = catalog::lyric_catalog,
+  };
+}
+
+std::string display_failure() {
+  const char* x11 = std::getenv("DISPLAY");              // NOLINT(concurrency-mt-unsafe)
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");  // NOLINT(concurrency-mt-unsafe)
+  const bool none = (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
+  if (none) {
+    return "no display is available (DISPLAY and WAYLAND_DISPLAY are unset)";
+  }
+  return std::string("cannot open display ") + (x11 != nullptr && *x11 != '\0' ? x11 : wayland);
+}
+
+GdkRGBA background_color() {
+  constexpr double channel = 255.0;
+  return {config::window.red / channel, config::window.green / channel,
+          config::window.blue / channel, 1.0};
+}
+
+// The website data (local storage above all) lives per user under the identifier and stays
+// between runs.
+GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
+  const std::string folder(config::identifier);
+  const GCharPtr data(g_build_filename(g_get_user_data_dir(), folder.c_str(), nullptr));
+  const GCharPtr cache(g_build_filename(g_get_user_cache_dir(), folder.c_str(), nullptr));
+  return adopt(WEBKIT_WEBSITE_DATA_MANAGER(webkit_website_data_manager_new(
+      "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr)));
+}
+
+void paint_window_background(GtkWidget* window) {
+  const auto css = adopt(gtk_css_provider_new());
+  char rule[64];
+  std::snprintf(rule, sizeof rule, "window { background-color: #%02x%02x%02x; }",
+                config::window.red, config::window.green, config::window.blue);
+  gtk_css_provider_load_from_data(css.get(), rule, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                 GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+class Shell {
+ public:
+  Shell()
+      : services_(config::service_addresses_from_environment()),
+        policy_(config::content_security_policy(services_)),
+        automated_(environment_is("MIRL_ALLOW_AUTOMATION", "1")),
+        bridge_(production_commands(), window_handlers()) {}
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  ~Shell() {
+    if (window_ != nullptr) {
+      gtk_widget_destroy(window_);
+    }
+  }
+
+  void build() {
+    context_ = adopt(webkit_web_context_new_with_website_data_manager(make_data_manager().get()));
+    register_document_scheme(context_.get(), policy_);
+    if (automated_) {
+      webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+      g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),
+                       this);
+    }
+    content_ = adopt(webkit_user_content_manager_new());
+    build_window();
+    build_view();
+    bridge_.attach(content_.get(), view_, services_);
+  }
+
+  void run() {
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+    if (environment_is("MIRL_TEST_HOLD_LOAD", "1")) {
+      // A test photographs the window before anything is loaded, then lets it go on.
+      g_unix_signal_add(SIGUSR1, on_release_load, this);
+    } else {
+      load_start_document();
+    }
+    gtk_main();
+  }
+
+ private:
+  bridge::WindowHandlers window_handlers() {
+    return {
+        .set_always_on_top =
+            [this](bool on) { gtk_window_set_keep_above(GTK_WINDOW(window_), on); },
+        .set_fullscreen =
+            [this](bool on) {
+              on ? gtk_window_fullscreen(GTK_WINDOW(window_))
+                 : gtk_window_unfullscreen(GTK_WINDOW(window_));
+            },
+        .is_fullscreen =
+            [this] {
+              GdkWindow* surface = gtk_widget_get_window(window_);
+              return surface != nullptr &&
+                     (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+            },
+    };
+  }
+
+  void build_window() {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    const std::string title(config::window.title);
+    const std::string label(config::window.label);
+    gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+    gtk_window_set_role(GTK_WINDOW(window_), label.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), config::window.width, config::window.height);
+    GdkGeometry limits{};
+    limits.min_width = config::window.min_width;
+    limits.min_height = config::window.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &limits, GDK_HINT_MIN_SIZE);
+    gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+    gtk_window_set_decorated(GTK_WINDOW(window_), TRUE);
+    gtk_window_set_focus_on_map(GTK_WINDOW(window_), TRUE);
+    paint_window_background(window_);
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroyed), this);
+  }
+
+  void build_view() {
+    // The view can be driven by WebDriver only when it is made for that from the start.
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                         "user-content-manager", content_.get(),
+                                         "is-controlled-by-automation", automated_, nullptr));
+    const auto background = background_color();
+    webkit_web_view_set_background_color(view_, &background);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+  }
+
+  void load_start_document() {
+    const std::string start(config::start_document);
+    webkit_web_view_load_uri(view_, start.c_str());
+  }
+
+  static gboolean on_release_load(gpointer self) {
+    static_cast<Shell*>(self)->load_start_document();
+    return G_SOURCE_REMOVE;
+  }
+
+  static void on_window_destroyed(GtkWidget* /*window*/, gpointer self) {
+    static_cast<Shell*>(self)->window_ = nullptr;
+    gtk_main_quit();
+  }
+
+  // The view never leaves the embedded documents, so no other site can reach the bridge.
+  static gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer /*data*/) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      return FALSE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string allowed =
+        std::string(config::document_scheme) + "://" + std::string(config::document_host) + "/";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri != nullptr &&
+        std::string_view(uri).starts_with(allowed)) {
+      return FALSE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session,
+                                    gpointer self) {
+    const ApplicationInfoPtr info(webkit_application_info_new());
+    const std::string name(config::product_name);
+    webkit_application_info_set_name(info.get(), name.c_str());
+    webkit_application_info_set_version(info.get(), 0, 1, 5);
+    webkit_automation_session_set_application_info(session, info.get());
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_automated_view), self);
+  }
+
+  static WebKitWebView* on_create_automated_view(WebKitAutomationSession* /*session*/,
+                                                 gpointer self) {
+    return static_cast<Shell*>(self)->view_;
+  }
+
+  config::ServiceAddresses services_;
+  std::string policy_;
+  bool automated_;
+  ScriptBridge bridge_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GtkWidget* window_ = nullptr;    // owned by GTK's list of toplevels until destroyed
+  WebKitWebView* view_ = nullptr;  // owned by the window
+};
+
+}  // namespace
 
 int run_windowed(int /*argc*/, char** /*argv*/) {
-  std::fputs("Could not start Mirl: the shell is not built yet\n", stderr);
-  return 1;
+  const std::string identifier(config::identifier);
+  const std::string name(config::product_name);
+  g_set_prgname(identifier.c_str());
+  g_set_application_name(name.c_str());
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    std::fprintf(stderr, "Could not start Mirl: %s\n", display_failure().c_str());
+    return 1;
+  }
+  // Set after GTK's start-up, which derives its own class from the program name.
+  gdk_set_program_class(name.c_str());
+  Shell shell;
+  shell.build();
+  shell.run();
+  return 0;
 }
 
 }  // namespace mirl::shell

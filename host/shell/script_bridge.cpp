@@ -1,0 +1,182 @@
+#include "host/shell/script_bridge.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace mirl::shell {
+namespace {
+
+constexpr const char* handler_name = "mirl";
+
+// One call in flight. The WebKit objects are touched only on the main thread: the worker
+// fills in the answer, and the main loop replies and lets them go.
+struct PendingCall {
+  ScriptReplyPtr reply;
+  GObjectPtr<JSCValue> message;
+  std::function<Result<std::string>()> run;
+  std::optional<Result<std::string>> answer;
+};
+
+void send_answer(WebKitScriptMessageReply* reply, JSCValue* message,
+                 const Result<std::string>& answer) {
+  if (!answer.ok()) {
+    webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+    return;
+  }
+  const auto text =
+      adopt(jsc_value_new_string(jsc_value_get_context(message), answer.value().c_str()));
+  webkit_script_message_reply_return_value(reply, text.get());
+}
+
+void finish_call(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
+  auto* call = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
+  send_answer(call->reply.get(), call->message.get(),
+              call->answer.value_or(Failure{"The command ended without an answer."}));
+  // The task may be finalized on a worker thread; the WebKit objects must go here.
+  call->reply.reset();
+  call->message.reset();
+}
+
+void run_call(GTask* task) {
+  auto* call = static_cast<PendingCall*>(g_task_get_task_data(task));
+  call->answer = call->run();
+  g_task_return_boolean(task, TRUE);
+}
+
+void run_on_worker(GTask* task, gpointer /*source*/, gpointer /*data*/,
+                   GCancellable* /*cancellable*/) {
+  run_call(task);
+}
+
+void run_on_control_lane(gpointer task, gpointer /*pool_data*/) {
+  const auto owned = adopt(static_cast<GTask*>(task));
+  run_call(owned.get());
+}
+
+GObjectPtr<GTask> make_task(std::unique_ptr<PendingCall> call) {
+  auto task = adopt(g_task_new(nullptr, nullptr, finish_call, nullptr));
+  g_task_set_task_data(task.get(), call.release(), [](gpointer data) {
+    std::unique_ptr<PendingCall>(static_cast<PendingCall*>(data));
+  });
+  return task;
+}
+
+// Only the start document may use the bridge; the navigation policy keeps the view there.
+bool is_from_start_document(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string prefix =
+      std::string(config::document_scheme) + "://" + std::string(config::document_host) + "/";
+  return uri != nullptr && std::string_view(uri).starts_with(prefix);
+}
+
+}  // namespace
+
+ScriptBridge::ScriptBridge(bridge::CommandHandlers commands, bridge::WindowHandlers window)
+    : commands_(std::move(commands)),
+      window_(std::move(window)),
+      control_lane_(g_thread_pool_new(run_on_control_lane, nullptr, 1, TRUE, nullptr)) {}
+
+void ScriptBridge::attach(WebKitUserContentManager* manager, WebKitWebView* view,
+                          const config::ServiceAddresses& services) {
+  view_ = view;
+  const auto script = host_marker_script(services);
+  const UserScriptPtr user_script(
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, user_script.get());
+  g_signal_connect(manager, "script-message-with-reply-received::mirl", G_CALLBACK(on_message),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name,
+                                                                         nullptr);
+}
+
+gboolean ScriptBridge::on_message(WebKitUserContentManager* /*manager*/, JSCValue* message,
+                                  WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<ScriptBridge*>(self)->dispatch(message, reply);
+  return TRUE;
+}
+
+void ScriptBridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply) {
+  if (!is_from_start_document(view_)) {
+    webkit_script_message_reply_return_error_message(reply, "The host answers only Mirl's page.");
+    return;
+  }
+  if (!jsc_value_is_string(message)) {
+    send_answer(reply, message, Failure{"The command call is not a JSON text."});
+    return;
+  }
+  const GCharPtr text(jsc_value_to_string(message));
+  auto call = bridge::parse_call(text.get());
+  if (!call.ok()) {
+    send_answer(reply, message, Failure{call.error()});
+    return;
+  }
+  auto prepared = bridge::prepare_command(commands_, call.value().command, call.value().args);
+  if (auto* failure = std::get_if<Failure>(&prepared)) {
+    send_answer(reply, message, *failure);
+    return;
+  }
+  if (std::holds_alternative<bridge::NotACommand>(prepared)) {
+    send_answer(reply, message,
+                bridge::run_shell_command(window_, call.value().command, call.value().args));
+    return;
+  }
+  auto& job = std::get<bridge::CommandJob>(prepared);
+  auto pending = std::make_unique<PendingCall>();
+  pending->reply.reset(webkit_script_message_reply_ref(reply));
+  pending->message = retain(message);
+  pending->run = std::move(job.run);
+  auto task = make_task(std::move(pending));
+  if (job.lane == bridge::Lane::control) {
+    // The pool's one thread takes calls in the order they were pushed and owns the reference.
+    g_thread_pool_push(control_lane_.get(), task.release(), nullptr);
+  } else {
+    g_task_run_in_thread(task.get(), run_on_worker);
+  }
+}
+
+std::string host_marker_script(const config::ServiceAddresses& services) {
+  const nlohmann::json addresses = {
+      {"lrclib", services.lrclib},
+      {"amllTtmlDb", services.amll_ttml_db},
+      {"liriqo", services.liriqo},
+  };
+  // The handler is taken at document start, before any page script can replace it, and
+  // invoke turns WebKit's Error rejections into the plain text the page shows.
+  return R"js((() => {
+  const handler = window.webkit.messageHandlers.mirl;
+  const post = handler.postMessage.bind(handler);
+  const services = )js" +
+         addresses.dump() + R"js(;
+  const textOf = (error) => (error instanceof Error ? error.message : String(error));
+  const invoke = (command, args) => {
+    let message;
+    try {
+      message = JSON.stringify({ cmd: String(command), args: args === undefined ? {} : args });
+    } catch (error) {
+      return Promise.reject(textOf(error));
+    }
+    return post(message).then(
+      (reply) => JSON.parse(reply),
+      (error) => Promise.reject(textOf(error)),
+    );
+  };
+  Object.defineProperty(window, "mirlHost", {
+    value: Object.freeze({
+      shell: "webkitgtk",
+      invoke,
+      services: Object.freeze({
+        lrclib: services.lrclib,
+        amllTtmlDb: services.amllTtmlDb,
+        liriqo: services.liriqo,
+      }),
+    }),
+    enumerable: true,
+  });
+})();
+)js";
+}
+
+}  // namespace mirl::shell

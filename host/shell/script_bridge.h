@@ -1,0 +1,41 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "host/app_config.h"
+#include "host/command_bridge.h"
+#include "host/shell/glib_handles.h"
+
+namespace mirl::shell {
+
+// Carries the page's calls to the command bridge and its answers back. The four commands run
+// off the window thread: media_control on one worker of its own, strictly in arrival order;
+// the others on the shared worker threads. Answers are always given on the main loop.
+class ScriptBridge {
+ public:
+  ScriptBridge(bridge::CommandHandlers commands, bridge::WindowHandlers window);
+  ScriptBridge(const ScriptBridge&) = delete;
+  ScriptBridge& operator=(const ScriptBridge&) = delete;
+  ~ScriptBridge() = default;
+
+  // Injects the host marker at document start and listens for calls on the manager.
+  void attach(WebKitUserContentManager* manager, WebKitWebView* view,
+              const config::ServiceAddresses& services);
+
+ private:
+  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  void dispatch(JSCValue* message, WebKitScriptMessageReply* reply);
+
+  bridge::CommandHandlers commands_;
+  bridge::WindowHandlers window_;
+  WebKitWebView* view_ = nullptr;
+  ThreadPoolPtr control_lane_;
+};
+
+// The user script that defines window.mirlHost for the page.
+std::string host_marker_script(const config::ServiceAddresses& services);
+
+}  // namespace mirl::shell
