@@ -363,7 +363,7 @@ def main():
 
     servers = [Server(context), Server(None)]
     for server in servers:
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+        threading.Thread(target=server.serve_forever, args=(0.05,), daemon=True).start()
 
     def stop(*_):
         STATE.stopping.set()
@@ -379,7 +379,7 @@ def main():
 
     print("READY %d %d %s" % (servers[0].server_address[1], servers[1].server_address[1],
                               ca_file), flush=True)
-    while not STATE.stopping.wait(0.5):
+    while not STATE.stopping.wait(0.05):
         pass
     for server in servers:
         server.shutdown()

@@ -1,0 +1,476 @@
+#include "host/catalog/catalog_client.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <latch>
+#include <limits>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "host/catalog/https_fake.h"
+
+namespace mirl::catalog {
+namespace {
+
+using std::chrono_literals::operator""ms;
+using std::chrono_literals::operator""s;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kUserAgent = "Mirl/0.1.5 (+https://mirl.app)";
+
+CatalogRequest a_request(std::string source = "lrcmux") {
+  return CatalogRequest{.source = std::move(source),
+                        .title = "Song",
+                        .artist = "Artist",
+                        .album = "Album",
+                        .duration = 200};
+}
+
+// The error text, or a short description of the answer so a wrong success reads clearly.
+std::string outcome(const Result<CatalogAnswer>& result) {
+  if (!result.ok()) return result.error();
+  return "answer " + std::to_string(result.value().status) + " with " +
+         std::to_string(result.value().body.size()) + " bytes";
+}
+
+// Reads an application/x-www-form-urlencoded query back into its pairs.
+Pairs decode_form(const std::string& query) {
+  Pairs pairs;
+  std::size_t start = 0;
+  while (start <= query.size() && !query.empty()) {
+    const std::size_t end = std::min(query.find('&', start), query.size());
+    std::string part = query.substr(start, end - start);
+    for (char& letter : part) {
+      if (letter == '+') letter = ' ';
+    }
+    int length = 0;
+    std::unique_ptr<char, decltype(&curl_free)> decoded(
+        curl_easy_unescape(nullptr, part.c_str(), static_cast<int>(part.size()), &length),
+        &curl_free);
+    const std::string text(decoded.get(), static_cast<std::size_t>(length));
+    const std::size_t equals = text.find('=');
+    pairs.emplace_back(text.substr(0, equals),
+                       equals == std::string::npos ? "" : text.substr(equals + 1));
+    start = end + 1;
+  }
+  return pairs;
+}
+
+// Waits for a condition that another thread brings about; false if it never comes.
+bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+class CatalogClientTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = std::make_unique<fakes::HttpsFake>(); }
+  static void TearDownTestSuite() { server.reset(); }
+  void SetUp() override { server->reset(); }
+
+  // Both catalogs at the fake, under the path that picks its behaviour; short time-outs keep
+  // the slow cases quick.
+  static CatalogSettings settings_for(std::string_view behaviour) {
+    CatalogSettings settings = production_catalog_settings();
+    settings.lrcmux_address = server->address(behaviour);
+    settings.betterlyrics_address = server->address(behaviour);
+    settings.ca_file = server->ca_file();
+    settings.connect_timeout = 1000ms;
+    settings.overall_timeout = 1500ms;
+    return settings;
+  }
+
+  static Result<CatalogAnswer> call_with(const CatalogSettings& settings,
+                                         const CatalogRequest& request, CatalogGate& gate) {
+    const Result<CatalogClient> client = CatalogClient::create(settings);
+    return answer_catalog_call(request, gate,
+                               [&client]() -> const Result<CatalogClient>& { return client; });
+  }
+
+  static Result<CatalogAnswer> call(std::string_view behaviour,
+                                    const CatalogRequest& request = a_request()) {
+    CatalogGate gate;
+    return call_with(settings_for(behaviour), request, gate);
+  }
+
+  static std::unique_ptr<fakes::HttpsFake> server;
+};
+
+std::unique_ptr<fakes::HttpsFake> CatalogClientTest::server;
+
+// ---- Settings -----------------------------------------------------------------------------
+
+// Unsets the test variables for the test's length and restores nothing: no test runs with them.
+class TestVariablesCleared {
+ public:
+  TestVariablesCleared() { clear(); }
+  ~TestVariablesCleared() { clear(); }
+  TestVariablesCleared(const TestVariablesCleared&) = delete;
+  TestVariablesCleared& operator=(const TestVariablesCleared&) = delete;
+  TestVariablesCleared(TestVariablesCleared&&) = delete;
+  TestVariablesCleared& operator=(TestVariablesCleared&&) = delete;
+
+ private:
+  static void clear() {
+    unsetenv(kTestLrcmuxAddressVariable);
+    unsetenv(kTestBetterlyricsAddressVariable);
+    unsetenv(kTestCaFileVariable);
+  }
+};
+
+TEST(CatalogSettingsTest, ProductionSettingsAreCompiledIn) {
+  const CatalogSettings settings = production_catalog_settings();
+  EXPECT_EQ(settings.lrcmux_address, "https://api.lrcmux.dev");
+  EXPECT_EQ(settings.betterlyrics_address, "https://lyrics-api.boidu.dev");
+  EXPECT_EQ(settings.user_agent, kUserAgent);
+  EXPECT_EQ(settings.connect_timeout, 4s);
+  EXPECT_EQ(settings.overall_timeout, 12s);
+  EXPECT_EQ(settings.ca_file, "") << "production trusts the system's authorities";
+}
+
+TEST(CatalogSettingsTest, OnlyTheTestVariablesChangeAddressesAndTrust) {
+  const TestVariablesCleared cleared;
+  const CatalogSettings untouched = catalog_settings_from_environment();
+  const CatalogSettings production = production_catalog_settings();
+  EXPECT_EQ(untouched.lrcmux_address, production.lrcmux_address);
+  EXPECT_EQ(untouched.betterlyrics_address, production.betterlyrics_address);
+  EXPECT_EQ(untouched.ca_file, "");
+
+  setenv(kTestLrcmuxAddressVariable, "https://127.0.0.1:1/a", 1);
+  setenv(kTestBetterlyricsAddressVariable, "https://127.0.0.1:1/b", 1);
+  setenv(kTestCaFileVariable, "/tmp/test-ca.pem", 1);
+  const CatalogSettings overridden = catalog_settings_from_environment();
+  EXPECT_EQ(overridden.lrcmux_address, "https://127.0.0.1:1/a");
+  EXPECT_EQ(overridden.betterlyrics_address, "https://127.0.0.1:1/b");
+  EXPECT_EQ(overridden.ca_file, "/tmp/test-ca.pem");
+  EXPECT_EQ(overridden.user_agent, production.user_agent);
+  EXPECT_EQ(overridden.connect_timeout, production.connect_timeout);
+  EXPECT_EQ(overridden.overall_timeout, production.overall_timeout);
+}
+
+// ---- Arguments ----------------------------------------------------------------------------
+
+struct QueryCase {
+  const char* name;
+  std::function<void(CatalogRequest&)> change;
+  bool passes;
+};
+
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int index = 0; index < times; ++index) text += piece;
+  return text;
+}
+
+TEST_F(CatalogClientTest, ChecksTheArgumentsBeforeAnyRequest) {
+  const std::string note = "\xE2\x99\xAA";  // three bytes, one character
+  const QueryCase cases[] = {
+      {"a plain request", [](CatalogRequest&) {}, true},
+      {"a title of one blank", [](CatalogRequest& r) { r.title = " "; }, true},
+      {"a title of exactly 1000 bytes",
+       [&](CatalogRequest& r) { r.title = repeated(note, 333) + "a"; }, true},
+      {"a title of 1001 bytes in 335 characters",
+       [&](CatalogRequest& r) { r.title = repeated(note, 333) + "ab"; }, false},
+      {"an empty title", [](CatalogRequest& r) { r.title = ""; }, false},
+      {"an empty artist", [](CatalogRequest& r) { r.artist = ""; }, false},
+      {"an artist of 1001 bytes", [](CatalogRequest& r) { r.artist = std::string(1001, 'x'); },
+       false},
+      {"an empty album", [](CatalogRequest& r) { r.album = ""; }, true},
+      {"an album of 1000 bytes", [](CatalogRequest& r) { r.album = std::string(1000, 'x'); }, true},
+      {"an album of 1001 bytes", [](CatalogRequest& r) { r.album = std::string(1001, 'x'); },
+       false},
+      {"a title with a NUL byte", [](CatalogRequest& r) { r.title = std::string("a\0b", 3); },
+       false},
+      {"a duration of 36000", [](CatalogRequest& r) { r.duration = 36000; }, true},
+      {"a duration of 0.3", [](CatalogRequest& r) { r.duration = 0.3; }, true},
+      {"a duration of 36000.5", [](CatalogRequest& r) { r.duration = 36000.5; }, false},
+      {"a duration of 0", [](CatalogRequest& r) { r.duration = 0; }, false},
+      {"a duration of -1", [](CatalogRequest& r) { r.duration = -1; }, false},
+      {"a duration that is not a number", [](CatalogRequest& r) { r.duration = std::nan(""); },
+       false},
+      {"an infinite duration",
+       [](CatalogRequest& r) { r.duration = std::numeric_limits<double>::infinity(); }, false},
+  };
+  for (const QueryCase& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    server->reset();
+    CatalogRequest request = a_request();
+    test_case.change(request);
+    const Result<CatalogAnswer> result = call("/ok", request);
+    EXPECT_EQ(outcome(result),
+              test_case.passes ? "answer 200 with 37 bytes" : "Invalid lyric query");
+    EXPECT_EQ(server->stats().total, test_case.passes ? 1 : 0);
+  }
+}
+
+TEST_F(CatalogClientTest, AnUnknownSourceIsRefusedWithoutARequest) {
+  for (const char* source : {"LrcMux", "BetterLyrics", "lrcmux ", "", "lrclib"}) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(outcome(call("/ok", a_request(source))), "Unknown lyric catalog");
+  }
+  EXPECT_EQ(server->stats().total, 0);
+}
+
+// ---- The request on the wire --------------------------------------------------------------
+
+struct WireCase {
+  const char* name;
+  CatalogRequest request;
+  const char* path;
+  Pairs query;
+};
+
+TEST_F(CatalogClientTest, SendsTheCatalogsPathQueryAndUserAgent) {
+  const WireCase cases[] = {
+      {"lrcmux with an empty album and a half second",
+       {"lrcmux", "Hello World", "AC/DC & Friends", "", 215.5},
+       "/ok/get",
+       {{"title", "Hello World"},
+        {"artist", "AC/DC & Friends"},
+        {"album", ""},
+        {"duration", "216"},
+        {"format", "json"},
+        {"level", "word"},
+        {"strict", "true"}}},
+      {"betterlyrics with the longest duration",
+       {"betterlyrics", "1+1=2? 100%", "Sigur R\xC3\xB3s", "\xC3\x81g\xC3\xA6tis #1", 36000},
+       "/ok/getLyrics",
+       {{"s", "1+1=2? 100%"},
+        {"a", "Sigur R\xC3\xB3s"},
+        {"al", "\xC3\x81g\xC3\xA6tis #1"},
+        {"d", "36000"}}},
+      {"half a second rounds up, away from zero",
+       {"betterlyrics", "T", "A", "B", 0.5},
+       "/ok/getLyrics",
+       {{"s", "T"}, {"a", "A"}, {"al", "B"}, {"d", "1"}}},
+      {"2.5 rounds to 3, not to the even 2",
+       {"betterlyrics", "T", "A", "B", 2.5},
+       "/ok/getLyrics",
+       {{"s", "T"}, {"a", "A"}, {"al", "B"}, {"d", "3"}}},
+      {"under a half rounds down",
+       {"betterlyrics", "T", "A", "B", 214.49},
+       "/ok/getLyrics",
+       {{"s", "T"}, {"a", "A"}, {"al", "B"}, {"d", "214"}}},
+      {"a fraction of a second is sent as 0",
+       {"betterlyrics", "T", "A", "B", 0.3},
+       "/ok/getLyrics",
+       {{"s", "T"}, {"a", "A"}, {"al", "B"}, {"d", "0"}}},
+  };
+  for (const WireCase& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    server->reset();
+    EXPECT_EQ(outcome(call("/ok", test_case.request)), "answer 200 with 37 bytes");
+    const fakes::FakeServerStats seen = server->stats();
+    EXPECT_EQ(seen.last_path, test_case.path);
+    EXPECT_EQ(decode_form(seen.last_query), test_case.query) << seen.last_query;
+    EXPECT_EQ(seen.last_query.find(' '), std::string::npos) << seen.last_query;
+    EXPECT_EQ(seen.last_user_agent, kUserAgent);
+  }
+}
+
+TEST_F(CatalogClientTest, BlanksTravelAsPlusSigns) {
+  ASSERT_EQ(outcome(call("/ok", {"lrcmux", "Hello World", "A B", "", 1})),
+            "answer 200 with 37 bytes");
+  EXPECT_EQ(server->stats().last_query.substr(0, 38), "title=Hello+World&artist=A+B&album=&du");
+}
+
+TEST_F(CatalogClientTest, AddsNoHeaderOfItsOwnBesidesTheUserAgent) {
+  ASSERT_EQ(outcome(call("/ok")), "answer 200 with 37 bytes");
+  std::set<std::string> names;
+  for (const auto& [name, value] : server->stats().last_headers) names.insert(name);
+  // Host and Accept are libcurl's defaults; asking for no encoding keeps the size limit exact.
+  EXPECT_EQ(names, (std::set<std::string>{"Host", "User-Agent", "Accept"}));
+}
+
+// ---- Answers ------------------------------------------------------------------------------
+
+struct StatusCase {
+  const char* behaviour;
+  int status;
+};
+
+TEST_F(CatalogClientTest, AnotherStatusIsHandedBackWithoutItsBody) {
+  // The fake announces a body for these and then sends nothing: reading it would run into the
+  // time-out, so an answer at all shows the body was left unread.
+  const StatusCase cases[] = {
+      {"/status/404", 404}, {"/status/500", 500}, {"/status/302", 302}, {"/redirect", 301}};
+  for (const StatusCase& test_case : cases) {
+    SCOPED_TRACE(test_case.behaviour);
+    server->reset();
+    const Result<CatalogAnswer> result = call(test_case.behaviour);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().status, test_case.status);
+    EXPECT_EQ(result.value().body, "");
+    EXPECT_EQ(server->stats().total, 1) << "a redirect must not be followed";
+  }
+}
+
+TEST_F(CatalogClientTest, AnAnswerThatIsTextButNotJsonIsHandedBackUnchanged) {
+  const std::string text =
+      "not json: Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x99\xAA \xF0\x9F\x8E\xB5\n";
+  server->set_ok_body(text);
+  const Result<CatalogAnswer> result = call("/ok");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value().status, 200);
+  EXPECT_EQ(result.value().body, text);
+}
+
+struct SizeCase {
+  const char* behaviour;
+  std::size_t passing_size;  // 0: refused as too large
+};
+
+TEST_F(CatalogClientTest, HoldsNoMoreThanTwoMillionBytes) {
+  const SizeCase cases[] = {
+      // Announced and then never sent: only a refusal before reading ends this quickly.
+      {"/announce/2000001", 0},      {"/size/2000001", 0},    {"/size/2000000", 2000000},
+      {"/chunked/2000000", 2000000}, {"/chunked/2000001", 0}, {"/chunked/5000000", 0},
+  };
+  for (const SizeCase& test_case : cases) {
+    SCOPED_TRACE(test_case.behaviour);
+    const Result<CatalogAnswer> result = call(test_case.behaviour);
+    if (test_case.passing_size == 0) {
+      EXPECT_EQ(outcome(result), "Catalog response too large");
+    } else {
+      ASSERT_TRUE(result.ok()) << result.error();
+      EXPECT_EQ(result.value().body, std::string(test_case.passing_size, 'a'));
+    }
+  }
+}
+
+struct FailureCase {
+  const char* behaviour;
+  const char* text;
+};
+
+TEST_F(CatalogClientTest, NamesWhatWentWrongOnTheWire) {
+  const FailureCase cases[] = {
+      {"/trickle", "Catalog response interrupted"},
+      {"/break", "Catalog response interrupted"},
+      {"/silent", "Catalog request failed or timed out"},
+      {"/invalid-utf8", "Invalid catalog text"},
+  };
+  for (const FailureCase& test_case : cases) {
+    SCOPED_TRACE(test_case.behaviour);
+    EXPECT_EQ(outcome(call(test_case.behaviour)), test_case.text);
+  }
+}
+
+TEST_F(CatalogClientTest, RefusesPlainHttpWithoutSendingAnything) {
+  CatalogSettings settings = settings_for("/ok");
+  settings.lrcmux_address = server->plain_address("/ok");
+  CatalogGate gate;
+  EXPECT_EQ(outcome(call_with(settings, a_request("lrcmux"), gate)),
+            "Catalog request failed or timed out");
+  EXPECT_EQ(server->stats().total, 0) << "the plain-HTTP port answers; the client must not ask";
+}
+
+TEST_F(CatalogClientTest, RefusesAServerItCannotVerify) {
+  CatalogSettings settings = settings_for("/ok");
+  settings.ca_file = "";
+  CatalogGate gate;
+  EXPECT_EQ(outcome(call_with(settings, a_request(), gate)), "Catalog request failed or timed out");
+  EXPECT_EQ(server->stats().total, 0);
+}
+
+TEST_F(CatalogClientTest, AnUnreachableCatalogFails) {
+  CatalogSettings settings = settings_for("/ok");
+  settings.lrcmux_address = "https://127.0.0.1:1";
+  CatalogGate gate;
+  EXPECT_EQ(outcome(call_with(settings, a_request(), gate)), "Catalog request failed or timed out");
+}
+
+TEST_F(CatalogClientTest, AnAddressThatIsNoUrlIsAnInvalidDestination) {
+  for (const char* address :
+       {"", "not a url", "https://127.0.0.1:99999", "https://exa mple.com", "https://[::1"}) {
+    SCOPED_TRACE(address);
+    CatalogSettings settings = settings_for("/ok");
+    settings.betterlyrics_address = address;
+    CatalogGate gate;
+    EXPECT_EQ(outcome(call_with(settings, a_request("betterlyrics"), gate)),
+              "Invalid catalog destination");
+  }
+}
+
+TEST_F(CatalogClientTest, AClientThatCouldNotBeBuiltMakesEveryCallUnavailable) {
+  CatalogSettings settings = settings_for("/ok");
+  settings.ca_file = "/nonexistent/mirl-test-ca.pem";
+  const Result<CatalogClient> client = CatalogClient::create(settings);
+  ASSERT_FALSE(client.ok());
+  CatalogGate gate;
+  int builds_asked = 0;
+  const CatalogClientSource source = [&]() -> const Result<CatalogClient>& {
+    ++builds_asked;
+    return client;
+  };
+  EXPECT_EQ(outcome(answer_catalog_call(a_request(), gate, source)), "Catalog client unavailable");
+  // The arguments are checked before the client is even asked for.
+  CatalogRequest invalid = a_request();
+  invalid.title = "";
+  EXPECT_EQ(outcome(answer_catalog_call(invalid, gate, source)), "Invalid lyric query");
+  EXPECT_EQ(builds_asked, 1);
+  EXPECT_EQ(gate.in_flight(), 0);
+}
+
+// ---- The gate -----------------------------------------------------------------------------
+
+TEST_F(CatalogClientTest, EveryWayOutGivesTheSlotBack) {
+  const char* behaviours[] = {"/ok",    "/status/404", "/announce/2000001",
+                              "/break", "/silent",     "/invalid-utf8"};
+  CatalogGate gate;
+  for (const char* behaviour : behaviours) {
+    SCOPED_TRACE(behaviour);
+    (void)call_with(settings_for(behaviour), a_request(), gate);
+    EXPECT_EQ(gate.in_flight(), 0);
+  }
+  (void)call_with(settings_for("/ok"), a_request("LrcMux"), gate);
+  EXPECT_EQ(gate.in_flight(), 0);
+
+  const CatalogClientSource throwing = []() -> const Result<CatalogClient>& {
+    throw std::runtime_error("abandoned");
+  };
+  EXPECT_THROW((void)answer_catalog_call(a_request(), gate, throwing), std::runtime_error);
+  EXPECT_EQ(gate.in_flight(), 0) << "an abandoned call must not keep its slot";
+}
+
+TEST_F(CatalogClientTest, AThirdCallAtOnceIsBusyUntilOneEnds) {
+  CatalogSettings settings = settings_for("/hold");
+  settings.overall_timeout = 10s;  // the held calls wait for the release, not for the clock
+  const Result<CatalogClient> client = CatalogClient::create(settings);
+  const CatalogClientSource source = [&client]() -> const Result<CatalogClient>& { return client; };
+  CatalogGate gate;
+  auto first = std::async(std::launch::async,
+                          [&] { return answer_catalog_call(a_request(), gate, source); });
+  auto second = std::async(std::launch::async,
+                           [&] { return answer_catalog_call(a_request(), gate, source); });
+  ASSERT_TRUE(eventually([] { return server->stats().in_flight == 2; }));
+
+  EXPECT_EQ(outcome(answer_catalog_call(a_request(), gate, source)), "Catalog requests busy");
+  EXPECT_EQ(server->stats().total, 2);
+
+  server->release();
+  EXPECT_EQ(outcome(first.get()), "answer 200 with 37 bytes");
+  EXPECT_EQ(outcome(second.get()), "answer 200 with 37 bytes");
+  EXPECT_EQ(outcome(answer_catalog_call(a_request(), gate, source)), "answer 200 with 37 bytes");
+  EXPECT_EQ(server->stats().max_in_flight, 2);
+}
+
+}  // namespace
+}  // namespace mirl::catalog

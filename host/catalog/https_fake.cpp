@@ -1,0 +1,209 @@
+#include "host/catalog/https_fake.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "host/catalog/curl_handles.h"
+
+namespace mirl::fakes {
+
+namespace {
+
+using catalog::EasyHandle;
+
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr std::chrono::seconds kStartLimit{30};
+constexpr long kControlTimeoutMs = 10000;
+
+struct GFreeDeleter {
+  void operator()(gchar* text) const { g_free(text); }
+};
+
+std::string make_directory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "mirl-https-fake-XXXXXX");
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+// Reads one line from the descriptor, or throws when none arrives in time.
+std::string read_line(int fd, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string line;
+  while (line.empty() || line.back() != '\n') {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd watched{.fd = fd, .events = POLLIN, .revents = 0};
+    if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+      throw std::runtime_error("the fake HTTPS server did not start in time");
+    }
+    char byte = 0;
+    if (read(fd, &byte, 1) != 1) throw std::runtime_error("the fake HTTPS server ended");
+    line += byte;
+  }
+  return line;
+}
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+std::string base64(std::string_view bytes) {
+  const std::unique_ptr<gchar, GFreeDeleter> encoded(
+      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
+  return encoded.get();
+}
+
+}  // namespace
+
+HttpsFake::HttpsFake() : directory_(make_directory()) {
+  std::array<int, 2> to_server{-1, -1};
+  std::array<int, 2> from_server{-1, -1};
+  if (pipe2(to_server.data(), O_CLOEXEC) != 0 || pipe2(from_server.data(), O_CLOEXEC) != 0) {
+    stop();
+    throw std::runtime_error("pipe2 failed");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_server[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, from_server[1], STDOUT_FILENO);
+  std::vector<std::string> arguments{kPython, MIRL_HTTPS_FAKE_SCRIPT, "--dir", directory_,
+                                     "--exit-on-stdin-eof"};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int spawned = posix_spawn(&pid_, kPython, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_server[0]);
+  close(from_server[1]);
+  stdin_fd_ = to_server[1];
+  if (spawned != 0) {
+    pid_ = -1;
+    close(from_server[0]);
+    stop();
+    throw std::runtime_error("could not start " + std::string(kPython));
+  }
+  try {
+    std::istringstream ready(read_line(from_server[0], kStartLimit));
+    std::string word;
+    ready >> word >> https_port_ >> plain_port_ >> ca_file_;
+    if (word != "READY") throw std::runtime_error("unexpected first line from the fake server");
+  } catch (...) {
+    close(from_server[0]);
+    stop();
+    throw;
+  }
+  close(from_server[0]);
+}
+
+HttpsFake::~HttpsFake() {
+  stop();
+}
+
+void HttpsFake::stop() {
+  if (stdin_fd_ >= 0) {
+    close(stdin_fd_);
+    stdin_fd_ = -1;
+  }
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+std::string HttpsFake::address(std::string_view path) const {
+  return "https://127.0.0.1:" + std::to_string(https_port_) + std::string(path);
+}
+
+std::string HttpsFake::plain_address(std::string_view path) const {
+  return "http://127.0.0.1:" + std::to_string(plain_port_) + std::string(path);
+}
+
+std::string HttpsFake::control(std::string_view path, const std::string* post_body) const {
+  if (!catalog::curl_ready()) throw std::runtime_error("libcurl could not be initialised");
+  const EasyHandle easy(curl_easy_init());
+  if (!easy) throw std::runtime_error("curl_easy_init failed");
+  const std::string url = address(path);
+  std::string answer;
+  curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy.get(), CURLOPT_CAINFO, ca_file_.c_str());
+  curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, kControlTimeoutMs);
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &answer);
+  if (post_body != nullptr) {
+    curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, post_body->data());
+    curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(post_body->size()));
+  }
+  long status = 0;
+  if (curl_easy_perform(easy.get()) != CURLE_OK ||
+      curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
+    throw std::runtime_error("control request " + std::string(path) + " failed");
+  }
+  return answer;
+}
+
+FakeServerStats HttpsFake::stats() const {
+  const nlohmann::json seen = nlohmann::json::parse(control("/_control/stats", nullptr));
+  FakeServerStats stats{
+      .total = seen.at("total").get<int>(),
+      .in_flight = seen.at("in_flight").get<int>(),
+      .max_in_flight = seen.at("max_in_flight").get<int>(),
+      .last_path = seen.at("last_path").get<std::string>(),
+      .last_query = seen.at("last_query").get<std::string>(),
+      .last_user_agent = seen.at("last_user_agent").get<std::string>(),
+      .last_headers = {},
+  };
+  for (const nlohmann::json& header : seen.at("last_headers")) {
+    stats.last_headers.emplace_back(header.at(0).get<std::string>(),
+                                    header.at(1).get<std::string>());
+  }
+  return stats;
+}
+
+void HttpsFake::reset() const {
+  const std::string nothing;
+  control("/_control/reset", &nothing);
+}
+
+void HttpsFake::release() const {
+  const std::string nothing;
+  control("/_control/release", &nothing);
+}
+
+void HttpsFake::set_ok_body(std::string_view body) const {
+  const std::string copy(body);
+  control("/_control/body", &copy);
+}
+
+void HttpsFake::set_route(std::string_view path, int status,
+                          const std::vector<std::pair<std::string, std::string>>& headers,
+                          std::string_view body) const {
+  nlohmann::json route{{"path", path}, {"status", status}, {"body_base64", base64(body)}};
+  route["headers"] = nlohmann::json::object();
+  for (const auto& [name, value] : headers) route["headers"][name] = value;
+  const std::string text = route.dump();
+  control("/_control/route", &text);
+}
+
+}  // namespace mirl::fakes
