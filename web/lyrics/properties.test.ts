@@ -97,8 +97,20 @@ describe('every parser keeps its output sorted, stable and numeric', () => {
     );
   });
 
-  const span = fc.record({ begin: ttmlTime, end: ttmlTime, text: fc.constantFrom('la', 'li', ' ', '歌', 'x y') });
-  const paragraph = fc.record({ begin: ttmlTime, end: ttmlTime, spans: fc.array(span, { maxLength: 4 }) });
+  // Mostly usable times, in every written form, with some garbage mixed in.
+  const written = (seconds: number, form: number): string =>
+    [`${seconds}s`, `${seconds * 1000}ms`, `00:0${seconds}.000`, `${seconds}`][form] ?? '';
+  const time = (min: number, max: number) =>
+    fc.oneof(
+      {
+        weight: 6,
+        arbitrary: fc.tuple(fc.integer({ min, max }), fc.integer({ min: 0, max: 3 })).map(([t, f]) => written(t, f)),
+      },
+      { weight: 1, arbitrary: ttmlTime },
+    );
+  // Paragraphs on few begins so equal times are common; spans mostly inside them.
+  const span = fc.record({ begin: time(3, 5), end: time(4, 6), text: fc.constantFrom('la', 'li', ' ', '歌', 'x y') });
+  const paragraph = fc.record({ begin: time(0, 3), end: time(6, 9), spans: fc.array(span, { maxLength: 4 }) });
   test('parseTtml keeps lines and words sorted with numeric times', () => {
     fc.assert(
       fc.property(fc.array(paragraph, { maxLength: 8 }), (paragraphs) => {
@@ -113,6 +125,12 @@ describe('every parser keeps its output sorted, stable and numeric', () => {
           .join('');
         const result = parseTtml(`<tt xmlns="http://www.w3.org/ns/ttml"><body>${body}</body></tt>`);
         expectWellFormed(result.lines);
+        // Each paragraph's index is in all its span texts: equal begins keep document order.
+        const order = result.lines.map((line) => Number(/\d+/.exec(line.text)?.[0]));
+        result.lines.forEach((line, i) => {
+          const prev = result.lines[i - 1];
+          if (prev && prev.time === line.time) expect(order[i - 1]).toBeLessThan(order[i] ?? 0);
+        });
         for (const line of result.lines) {
           expect(Number.isFinite(line.end)).toBe(true);
           for (const word of line.words ?? []) expect(Number.isFinite(word.end)).toBe(true);
