@@ -7,7 +7,7 @@ function line(text: string, start: number, end: number, words?: Word[]) {
   return words === undefined ? { text, start, end } : { text, start, end, words };
 }
 
-const w = (text: string, start: number, end: number): Word => ({ text, start, end });
+const w = (text: string | null, start: number, end: number): Word => ({ text, start, end });
 
 describe('readJsonTimedLines', () => {
   it('turns milliseconds into seconds and sorts the lines by time', () => {
