@@ -1,0 +1,164 @@
+// The MPRIS source against a private bus with real player processes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/media/media_session.h"
+#include "host/media/mpris/testing/bus_fixture.h"
+
+namespace mirl::media {
+namespace {
+
+using testing::DemoPlayerProcess;
+using testing::test_connection;
+
+const bool bus_installed = (testing::use_private_session_bus(), true);
+
+std::vector<MediaSession> snapshot() {
+  auto result = snapshot_sessions();
+  EXPECT_TRUE(result.ok()) << result.error();
+  return result.ok() ? result.value() : std::vector<MediaSession>{};
+}
+
+std::vector<std::string> ids(const std::vector<MediaSession>& sessions) {
+  std::vector<std::string> names;
+  for (const auto& session : sessions) names.push_back(session.id);
+  return names;
+}
+
+TEST(MprisSnapshotTest, NoPlayerIsAnEmptySnapshot) {
+  EXPECT_TRUE(snapshot().empty());
+}
+
+TEST(MprisSnapshotTest, ReadsAPlayingPlayer) {
+  const DemoPlayerProcess player({"--title", "Song", "--artist", "Artist", "--artist", "Guest",
+                                  "--album", "Album", "--length", "180", "--position", "10",
+                                  "--rate", "2"});
+  ASSERT_TRUE(player.ready());
+
+  const auto sessions = snapshot();
+
+  ASSERT_EQ(sessions.size(), 1U);
+  const auto& session = sessions.front();
+  EXPECT_EQ(session.id, "demo");
+  EXPECT_EQ(session.title, "Song");
+  EXPECT_EQ(session.artist, "Artist, Guest");
+  EXPECT_EQ(session.album, "Album");
+  EXPECT_TRUE(session.playing);
+  EXPECT_GE(session.position, 10);
+  EXPECT_LE(session.position, 180);
+  EXPECT_EQ(session.duration, 180);
+  EXPECT_EQ(session.rate, 2);
+}
+
+TEST(MprisSnapshotTest, APausedPlayerIsNotCarriedForward) {
+  const DemoPlayerProcess player(
+      {"--title", "Song", "--length", "180", "--position", "10", "--status", "Paused"});
+  ASSERT_TRUE(player.ready());
+
+  const auto sessions = snapshot();
+
+  ASSERT_EQ(sessions.size(), 1U);
+  EXPECT_FALSE(sessions.front().playing);
+  EXPECT_EQ(sessions.front().position, 10);
+}
+
+TEST(MprisSnapshotTest, OrdersPlayersByConnectionAndLeavesOutTheMirror) {
+  // Started in this order, which is neither alphabetical nor reversed alphabetical.
+  const DemoPlayerProcess zeta({"--name", "zeta"});
+  ASSERT_TRUE(zeta.ready());
+  const DemoPlayerProcess mirror({"--name", "playerctld"});
+  ASSERT_TRUE(mirror.ready());
+  const DemoPlayerProcess alpha({"--name", "alpha"});
+  ASSERT_TRUE(alpha.ready());
+  const DemoPlayerProcess mid({"--name", "mid.instance_1_42"});
+  ASSERT_TRUE(mid.ready());
+
+  EXPECT_EQ(ids(snapshot()), (std::vector<std::string>{"zeta", "alpha", "mid.instance_1_42"}));
+}
+
+TEST(MprisSnapshotTest, LeavesOutANameWhoseOwnerServesNoPlayer) {
+  const DemoPlayerProcess first({"--name", "first"});
+  ASSERT_TRUE(first.ready());
+  // The test's own connection owns a player name but serves nothing, so reading it fails.
+  const guint owner =
+      g_bus_own_name_on_connection(test_connection(), "org.mpris.MediaPlayer2.broken",
+                                   G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+  const DemoPlayerProcess last({"--name", "last"});
+  ASSERT_TRUE(last.ready());
+  ASSERT_TRUE(testing::wait_until([] {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        test_connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", "org.mpris.MediaPlayer2.broken"),
+        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    if (reply == nullptr) {
+      g_error_free(error);
+      return false;
+    }
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned != FALSE;
+  }));
+
+  EXPECT_EQ(ids(snapshot()), (std::vector<std::string>{"first", "last"}));
+  g_bus_unown_name(owner);
+}
+
+TEST(MprisSnapshotTest, LeavesOutAPlayerThatDoesNotAnswerInTime) {
+  // Slower than D-Bus's 25-second default time-out.
+  const DemoPlayerProcess stuck({"--name", "stuck", "--delay-ms", "40000"});
+  ASSERT_TRUE(stuck.ready());
+  const DemoPlayerProcess live({"--name", "live", "--title", "Still here"});
+  ASSERT_TRUE(live.ready());
+
+  const auto sessions = snapshot();
+
+  ASSERT_EQ(ids(sessions), (std::vector<std::string>{"live"}));
+  EXPECT_EQ(sessions.front().title, "Still here");
+}
+
+TEST(MprisSnapshotTest, ASlowPlayerWithinTheTimeOutStays) {
+  const DemoPlayerProcess slow({"--name", "slow", "--delay-ms", "1500", "--title", "Late"});
+  ASSERT_TRUE(slow.ready());
+  const auto sessions = snapshot();
+  ASSERT_EQ(ids(sessions), (std::vector<std::string>{"slow"}));
+  EXPECT_EQ(sessions.front().title, "Late");
+}
+
+TEST(MprisSnapshotTest, ReplacesTextThatIsNotUtf8) {
+  const DemoPlayerProcess player({"--title", "placeholder"});
+  ASSERT_TRUE(player.ready());
+  GVariantBuilder metadata;
+  g_variant_builder_init(&metadata, G_VARIANT_TYPE_VARDICT);
+  static constexpr char bad_title[] = {'B', 'a', 'd', '\xff', '!', '\xc3'};
+  g_variant_builder_add(
+      &metadata, "{sv}", "xesam:title",
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bad_title, sizeof bad_title, 1));
+  g_variant_builder_add(&metadata, "{sv}", "xesam:artist", g_variant_new_strv(nullptr, 0));
+  ASSERT_TRUE(player.control("SetMetadata", g_variant_new("(a{sv})", &metadata)));
+
+  const auto sessions = snapshot();
+
+  ASSERT_EQ(sessions.size(), 1U);
+  EXPECT_EQ(sessions.front().title, "Bad\xEF\xBF\xBD!\xEF\xBF\xBD");
+  EXPECT_EQ(sessions.front().artist, "");
+}
+
+TEST(MprisSnapshotTest, APlayerThatLeftIsGone) {
+  const DemoPlayerProcess staying({"--name", "staying"});
+  ASSERT_TRUE(staying.ready());
+  const DemoPlayerProcess leaving({"--name", "leaving"});
+  ASSERT_TRUE(leaving.ready());
+  ASSERT_EQ(snapshot().size(), 2U);
+
+  leaving.control("LeaveBus");
+
+  EXPECT_TRUE(testing::wait_until([] { return snapshot().size() == 1; }));
+  EXPECT_EQ(ids(snapshot()), (std::vector<std::string>{"staying"}));
+}
+
+}  // namespace
+}  // namespace mirl::media

@@ -1,0 +1,84 @@
+#pragma once
+
+// Test support: a private session bus for the whole test process, demo players on it, and
+// helpers to run programs and wait for conditions without timing assertions.
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/media/mpris/glib_handles.h"
+
+namespace mirl::media::testing {
+
+// Starts one private dbus-daemon for the test process and points DBUS_SESSION_BUS_ADDRESS at
+// it; the daemon goes when the process does, even if the process crashes.
+void use_private_session_bus();
+
+// A connection of the test's own to the private bus.
+GDBusConnection* test_connection();
+
+// Polls until `condition` holds or `limit` passes; answers whether it held.
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// A running mirl-demo-player, stopped when this goes out of scope.
+class DemoPlayerProcess {
+ public:
+  explicit DemoPlayerProcess(const std::vector<std::string>& options);
+  DemoPlayerProcess(const DemoPlayerProcess&) = delete;
+  DemoPlayerProcess& operator=(const DemoPlayerProcess&) = delete;
+  DemoPlayerProcess(DemoPlayerProcess&&) = delete;
+  DemoPlayerProcess& operator=(DemoPlayerProcess&&) = delete;
+  ~DemoPlayerProcess();
+
+  // True once the player printed "ready", i.e. owns its name.
+  [[nodiscard]] bool ready() const { return ready_; }
+  [[nodiscard]] const std::string& bus_name() const { return bus_name_; }
+
+  // Calls a method of the player's control interface; answers the reply or nothing.
+  mpris::VariantPtr control(const char* method, GVariant* parameters = nullptr) const;
+  // The Player methods the player received, in order.
+  [[nodiscard]] std::vector<std::string> calls() const;
+
+ private:
+  mpris::GObjectPtr<GSubprocess> process_;
+  std::string bus_name_;
+  bool ready_ = false;
+};
+
+// Any program running beside a test, stopped when this goes out of scope.
+class BackgroundProgram {
+ public:
+  explicit BackgroundProgram(const std::vector<std::string>& argv);
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+  BackgroundProgram(BackgroundProgram&&) = delete;
+  BackgroundProgram& operator=(BackgroundProgram&&) = delete;
+  ~BackgroundProgram();
+
+ private:
+  mpris::GObjectPtr<GSubprocess> process_;
+};
+
+struct ProgramResult {
+  bool exited = false;  // false when a signal ended it
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program to its end with the test's environment plus `environment` (an empty value
+// unsets the variable).
+ProgramResult run_program(const std::vector<std::string>& argv,
+                          const std::map<std::string, std::string>& environment = {});
+
+// Where the build put the demo player.
+std::string demo_player_path();
+
+}  // namespace mirl::media::testing
