@@ -104,6 +104,10 @@ class Shell {
   }
 
   void run() {
+    // Ended from outside (a session logout, Ctrl+C, a test), it closes like a closed window, so
+    // WebKit can still write the page's local storage to disk.
+    g_unix_signal_add(SIGTERM, on_terminate, this);
+    g_unix_signal_add(SIGINT, on_terminate, this);
     gtk_widget_show_all(window_);
     gtk_window_present(GTK_WINDOW(window_));
     if (environment_is("MIRL_TEST_HOLD_LOAD", "1")) {
@@ -172,6 +176,14 @@ class Shell {
   static gboolean on_release_load(gpointer self) {
     static_cast<Shell*>(self)->load_start_document();
     return G_SOURCE_REMOVE;
+  }
+
+  static gboolean on_terminate(gpointer self) {
+    auto* shell = static_cast<Shell*>(self);
+    if (shell->window_ != nullptr) {
+      gtk_widget_destroy(shell->window_);
+    }
+    return G_SOURCE_CONTINUE;
   }
 
   static void on_window_destroyed(GtkWidget* /*window*/, gpointer self) {

@@ -1,0 +1,327 @@
+// Starts and stops what an end-to-end case needs: a virtual display with a window manager, a
+// private session bus, the demo player, WebKitWebDriver and the real app. Everything started
+// is stopped by stopAll(), and killed at the latest when the test process exits.
+import { spawn, spawnSync } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+export const appBinary = process.env.MIRL_BINARY;
+export const demoPlayerBinary = process.env.MIRL_DEMO_PLAYER;
+
+const running = new Set();
+
+process.on('exit', () => {
+  for (const child of running) {
+    try {
+      process.kill(child.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }
+});
+
+function track(child) {
+  running.add(child);
+  child.once('exit', () => running.delete(child));
+  return child;
+}
+
+const cleanups = [];
+
+// Registers a stop step; stopAll() runs them newest first.
+export function onStop(step) {
+  cleanups.push(step);
+}
+
+export async function stopAll() {
+  while (cleanups.length > 0) {
+    const step = cleanups.pop();
+    try {
+      await step();
+    } catch (error) {
+      console.error('cleanup failed:', error);
+    }
+  }
+}
+
+// Stops a child politely, then firmly.
+export async function stopProcess(child, signal = 'SIGTERM') {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.kill(signal);
+  const exited = once(child, 'exit');
+  const late = sleep(10_000).then(() => 'late');
+  if ((await Promise.race([exited, late])) === 'late') {
+    child.kill('SIGKILL');
+    await exited;
+  }
+}
+
+// Polls until check() answers something truthy, which it returns; fails after a generous wait.
+export async function waitFor(check, what, { attempts = 300, pauseMs = 100 } = {}) {
+  let last;
+  for (let i = 0; i < attempts; i += 1) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    await sleep(pauseMs);
+  }
+  throw new Error(`gave up waiting for ${what} (last: ${last})`);
+}
+
+export function run(command, args, env = process.env) {
+  const result = spawnSync(command, args, { env, encoding: 'utf8' });
+  if (result.error) throw result.error;
+  return result;
+}
+
+export function temporaryDirectory(prefix) {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  onStop(() => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
+  return dir;
+}
+
+export async function freePort() {
+  const server = createServer();
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  await once(server, 'close');
+  return port;
+}
+
+// Xvfb on a display number it picks itself, with openbox (keep-above and full screen need a
+// window manager).
+export async function startDesktop() {
+  const xvfb = track(
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    }),
+  );
+  onStop(() => stopProcess(xvfb));
+  let number = '';
+  for await (const chunk of xvfb.stdio[3]) {
+    number += chunk.toString();
+    if (number.includes('\n')) break;
+  }
+  const display = `:${number.trim()}`;
+  const env = { ...process.env, DISPLAY: display };
+  delete env.WAYLAND_DISPLAY;
+  const openbox = track(spawn('openbox', [], { env, stdio: 'ignore' }));
+  onStop(() => stopProcess(openbox));
+  await waitFor(
+    () => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env).stdout.includes('window id'),
+    'openbox',
+  );
+  return { display, env };
+}
+
+// A private session bus, so players of the machine never show up and none of ours leak out.
+export async function startSessionBus() {
+  const result = run('dbus-daemon', [
+    '--session',
+    '--fork',
+    '--nopidfile',
+    '--print-address=1',
+    '--print-pid=1',
+  ]);
+  if (result.status !== 0) throw new Error(`dbus-daemon failed: ${result.stderr}`);
+  const [address, pid] = result.stdout.trim().split('\n');
+  onStop(() => {
+    try {
+      process.kill(Number(pid), 'SIGTERM');
+    } catch {
+      // already gone
+    }
+  });
+  return { address, pid: Number(pid) };
+}
+
+// The demo player on the given bus; resolves once it owns its name.
+export async function startDemoPlayer(bus, args = []) {
+  const player = track(
+    spawn(demoPlayerBinary, args, {
+      env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+      stdio: ['ignore', 'pipe', 'inherit'],
+    }),
+  );
+  onStop(() => stopProcess(player));
+  let output = '';
+  for await (const chunk of player.stdout) {
+    output += chunk.toString();
+    if (output.includes('ready')) break;
+  }
+  if (!output.includes('ready')) throw new Error('the demo player did not get ready');
+  return player;
+}
+
+// The environment the app runs in: display, bus, a data folder of its own, test variables.
+export function appEnvironment({ desktop, bus, dataHome, extra = {} }) {
+  const env = {
+    ...desktop.env,
+    XDG_DATA_HOME: dataHome,
+    XDG_CACHE_HOME: join(dataHome, 'cache'),
+    ...extra,
+  };
+  if (bus) env.DBUS_SESSION_BUS_ADDRESS = bus.address;
+  return env;
+}
+
+// The real app, started by WebKitWebDriver; the returned handle drives its page.
+export async function startApp({ desktop, bus, dataHome, extra = {} }) {
+  const port = await freePort();
+  const env = appEnvironment({ desktop, bus, dataHome, extra: { ...extra, MIRL_ALLOW_AUTOMATION: '1' } });
+  const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' }));
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), 'WebKitWebDriver');
+  const created = await webdriver(base, 'POST', '/session', {
+    capabilities: {
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: appBinary, args: [] } },
+    },
+  });
+  const app = new AppSession(base, created.sessionId, desktop, driver);
+  onStop(() => app.stop());
+  await waitFor(
+    () => app.execute('return document.readyState === "complete" && !!window.mirlHost'),
+    'the start document',
+  );
+  return app;
+}
+
+async function webdriver(base, method, path, body) {
+  const response = await fetch(`${base}${path}`, {
+    method,
+    headers: { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = await response.json();
+  if (!response.ok) {
+    throw new Error(`WebDriver ${method} ${path}: ${answer.value?.error} ${answer.value?.message}`);
+  }
+  return answer.value;
+}
+
+export class AppSession {
+  constructor(base, sessionId, desktop, driver) {
+    this.base = base;
+    this.sessionId = sessionId;
+    this.desktop = desktop;
+    this.driver = driver;
+    this.stopped = false;
+  }
+
+  command(method, path, body) {
+    return webdriver(this.base, method, `/session/${this.sessionId}${path}`, body);
+  }
+
+  // Runs a synchronous script (a function body) in the page and answers its return value.
+  execute(script, ...args) {
+    return this.command('POST', '/execute/sync', { script, args });
+  }
+
+  // Runs an async script; it ends by calling `done(value)`.
+  executeAsync(script, ...args) {
+    return this.command('POST', '/execute/async', {
+      script: `const done = arguments[arguments.length - 1];\n${script}`,
+      args,
+    });
+  }
+
+  // Calls the host through the page's marker: {value} when it resolves, {error} when it rejects.
+  // The value crosses WebDriver as JSON text, because WebDriver's own transport does not keep
+  // the key order of objects.
+  async invoke(command, args) {
+    const outcome = await this.executeAsync(
+      `window.mirlHost.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ json: JSON.stringify(value) }),
+         (error) => done({ error, errorType: typeof error }));`,
+      command,
+      args,
+    );
+    if ('json' in outcome) return { value: outcome.json === undefined ? undefined : JSON.parse(outcome.json) };
+    return outcome;
+  }
+
+  // The page as a PNG file.
+  async screenshot(path) {
+    const data = await this.command('GET', '/screenshot');
+    writeFileSync(path, Buffer.from(data, 'base64'));
+    return path;
+  }
+
+  // The X window of the app, found by its title as a user would see it.
+  windowId() {
+    return waitFor(() => findWindow(this.desktop), 'the Mirl window');
+  }
+
+  // Closes the app the way the desktop does (SIGTERM closes the window), then ends the session.
+  async stop() {
+    if (this.stopped) return;
+    this.stopped = true;
+    try {
+      const window = findWindow(this.desktop);
+      const pid = window && Number(run('xdotool', ['getwindowpid', window], this.desktop.env).stdout);
+      if (pid) {
+        process.kill(pid, 'SIGTERM');
+        await waitFor(() => !processAlive(pid), 'the app to exit');
+      }
+      await this.command('DELETE', '').catch(() => {});
+    } finally {
+      await stopProcess(this.driver);
+    }
+  }
+}
+
+export function processAlive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// The visible top-level window titled exactly "Mirl", or nothing.
+export function findWindow(desktop) {
+  const found = run('xdotool', ['search', '--onlyvisible', '--name', '^Mirl$'], desktop.env);
+  return found.stdout.trim().split('\n').filter(Boolean)[0];
+}
+
+export function windowSize(desktop, window) {
+  const info = run('xwininfo', ['-id', window], desktop.env).stdout;
+  return {
+    width: Number(/Width: (\d+)/.exec(info)[1]),
+    height: Number(/Height: (\d+)/.exec(info)[1]),
+  };
+}
+
+// The window manager's state atoms of the window, such as _NET_WM_STATE_ABOVE.
+export function windowStates(desktop, window) {
+  const line = run('xprop', ['-id', window, '_NET_WM_STATE'], desktop.env).stdout;
+  return line.includes('=') ? line.split('=')[1].split(',').map((atom) => atom.trim()) : [];
+}
+
+// Colour histogram of an image: [{count, hex}], most frequent first.
+export function colours(desktop, image) {
+  const out = run('convert', [image, '-format', '%c', 'histogram:info:-'], desktop.env).stdout;
+  return out
+    .split('\n')
+    .map((line) => /^\s*(\d+):.*(#[0-9A-Fa-f]{6})/.exec(line))
+    .filter(Boolean)
+    .map((match) => ({ count: Number(match[1]), hex: match[2].toLowerCase() }))
+    .sort((a, b) => b.count - a.count);
+}
+
+// Photographs one X window, as it is on screen.
+export function captureWindow(desktop, window, path) {
+  const result = run('import', ['-window', window, path], desktop.env);
+  if (result.status !== 0) throw new Error(`import failed: ${result.stderr}`);
+  return path;
+}

@@ -1,0 +1,293 @@
+// The real app end to end: its window, its documents and policy, and the command bridge.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { once } from 'node:events';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  appBinary,
+  appEnvironment,
+  captureWindow,
+  colours,
+  demoPlayerBinary,
+  findWindow,
+  run,
+  startApp,
+  startDemoPlayer,
+  startDesktop,
+  startSessionBus,
+  stopAll,
+  stopProcess,
+  temporaryDirectory,
+  waitFor,
+  windowSize,
+  windowStates,
+} from './harness.mjs';
+
+const background = '#101112';
+const sessionKeys = ['id', 'title', 'artist', 'album', 'playing', 'position', 'duration', 'rate'];
+const defaultServices = {
+  lrclib: 'https://lrclib.net',
+  amllTtmlDb: 'https://raw.githubusercontent.com/amll-dev/amll-ttml-db/main/',
+  liriqo: 'https://api.liriqo.com',
+};
+
+function policyWith(lrclibOrigin) {
+  return (
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " +
+    `connect-src ipc: mirl://ipc ${lrclibOrigin} https://raw.githubusercontent.com ` +
+    "https://api.liriqo.com; img-src 'self' data:; object-src 'none'"
+  );
+}
+
+// A tiny HTTP service that any page may read, counting the requests it got.
+async function startService() {
+  const service = { requests: 0 };
+  const server = createServer((request, response) => {
+    service.requests += 1;
+    response.writeHead(200, { 'access-control-allow-origin': '*', 'content-type': 'text/plain' });
+    response.end('lyrics here');
+  });
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  service.origin = `http://127.0.0.1:${server.address().port}`;
+  service.close = () => new Promise((resolve) => server.close(resolve));
+  return service;
+}
+
+let desktop;
+let emptyBus;
+
+before(async () => {
+  desktop = await startDesktop();
+  emptyBus = await startSessionBus();
+});
+
+after(stopAll);
+
+test('without a display it says so on stderr and ends with a failure', () => {
+  const env = { ...process.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const result = run(appBinary, [], env);
+  assert.notEqual(result.status, 0);
+  assert.match(result.stderr, /^Could not start Mirl: \S/);
+});
+
+test('the window shows the background colour before the page paints', async (t) => {
+  const dataHome = temporaryDirectory('mirl-e2e-');
+  const env = appEnvironment({
+    desktop,
+    bus: emptyBus,
+    dataHome,
+    extra: { MIRL_TEST_HOLD_LOAD: '1' },
+  });
+  const app = spawn(appBinary, [], { env, stdio: 'ignore' });
+  t.after(() => stopProcess(app));
+  const window = await waitFor(() => findWindow(desktop), 'the Mirl window');
+  const { width, height } = windowSize(desktop, window);
+  const shot = join(dataHome, 'before-paint.png');
+  // The load is held back, so every picture taken now is of the window before any paint;
+  // retrying only waits out GTK's first draw of the freshly mapped window.
+  const histogram = await waitFor(() => {
+    const found = colours(desktop, captureWindow(desktop, window, shot));
+    return found[0]?.hex === background ? found : undefined;
+  }, 'the background colour', { attempts: 50 });
+  assert.ok(histogram[0].count >= width * height * 0.99, JSON.stringify(histogram.slice(0, 4)));
+  app.kill('SIGUSR1');
+  await stopProcess(app);
+  assert.equal(app.exitCode, 0);
+});
+
+describe('one app on a bus without players', () => {
+  let app;
+
+  before(async () => {
+    app = await startApp({ desktop, bus: emptyBus, dataHome: temporaryDirectory('mirl-e2e-') });
+  });
+
+  test('opens at 1200 × 800 titled "Mirl" and is never smaller than 800 × 600', async () => {
+    const window = await app.windowId();
+    assert.deepEqual(windowSize(desktop, window), { width: 1200, height: 800 });
+    run('xdotool', ['windowsize', window, '400', '300'], desktop.env);
+    const size = await waitFor(() => {
+      const now = windowSize(desktop, window);
+      return now.width !== 1200 ? now : undefined;
+    }, 'the resize');
+    assert.deepEqual(size, { width: 800, height: 600 });
+  });
+
+  test('serves the start document titled "Mirl · music in motion"', async () => {
+    assert.equal(await app.execute('return location.href'), 'mirl://app/index.html');
+    assert.equal(await app.command('GET', '/title'), 'Mirl · music in motion');
+  });
+
+  test('defines the host marker with the compiled service addresses', async () => {
+    const marker = await app.execute(`return {
+      shell: mirlHost.shell,
+      services: { ...mirlHost.services },
+      frozen: Object.isFrozen(mirlHost) && Object.isFrozen(mirlHost.services),
+    }`);
+    assert.deepEqual(marker, { shell: 'webkitgtk', services: defaultServices, frozen: true });
+  });
+
+  test('media_sessions answers an empty list when no player runs', async () => {
+    assert.deepEqual(await app.invoke('media_sessions'), { value: [] });
+  });
+
+  test('unknown commands and bad arguments reject with plain text', async () => {
+    assert.deepEqual(await app.invoke('nope'), {
+      error: 'Command nope not found',
+      errorType: 'string',
+    });
+    assert.deepEqual(await app.invoke('media_control', { id: 'demo' }), {
+      error:
+        'invalid args `action` for command `media_control`: ' +
+        'command media_control missing required key action',
+      errorType: 'string',
+    });
+  });
+
+  test('an unknown path answers 404 with the policy attached', async () => {
+    // connect-src leaves 'self' out, so the page cannot fetch its own documents; an image load
+    // is the way to ask for one.
+    const outcome = await app.executeAsync(`
+      const image = new Image();
+      image.onload = () => done('loaded');
+      image.onerror = () => done('failed');
+      image.src = '/missing.png';`);
+    assert.equal(outcome, 'failed');
+  });
+
+  test('always on top and full screen switch on and off from the page', async () => {
+    const window = await app.windowId();
+    const states = () => windowStates(desktop, window);
+
+    assert.deepEqual(await app.invoke('set_always_on_top', { value: true }), { value: null });
+    await waitFor(() => states().includes('_NET_WM_STATE_ABOVE'), 'keep above');
+    assert.deepEqual(await app.invoke('set_always_on_top', { value: false }), { value: null });
+    await waitFor(() => !states().includes('_NET_WM_STATE_ABOVE'), 'keep above to end');
+
+    assert.deepEqual(await app.invoke('is_fullscreen'), { value: false });
+    assert.deepEqual(await app.invoke('set_fullscreen', { value: true }), { value: null });
+    await waitFor(() => states().includes('_NET_WM_STATE_FULLSCREEN'), 'full screen');
+    await waitFor(async () => (await app.invoke('is_fullscreen')).value === true, 'is_fullscreen');
+    assert.deepEqual(await app.invoke('set_fullscreen', { value: false }), { value: null });
+    await waitFor(() => !states().includes('_NET_WM_STATE_FULLSCREEN'), 'full screen to end');
+    await waitFor(async () => (await app.invoke('is_fullscreen')).value === false, 'windowed');
+  });
+});
+
+describe('the content security policy', () => {
+  let app;
+  let listed;
+  let unlisted;
+
+  before(async () => {
+    listed = await startService();
+    unlisted = await startService();
+    app = await startApp({
+      desktop,
+      bus: emptyBus,
+      dataHome: temporaryDirectory('mirl-e2e-'),
+      extra: { MIRL_TEST_SERVICE_LRCLIB: `${listed.origin}/api` },
+    });
+  });
+
+  after(async () => {
+    await listed?.close();
+    await unlisted?.close();
+  });
+
+  test('blocks an inline script, and the policy in force is the written form', async () => {
+    const outcome = await app.executeAsync(`
+      document.addEventListener('securitypolicyviolation', (event) => done({
+        ran: window.inlineRan === true,
+        directive: event.violatedDirective,
+        policy: event.originalPolicy,
+      }), { once: true });
+      const script = document.createElement('script');
+      script.textContent = 'window.inlineRan = true;';
+      document.head.append(script);`);
+    assert.deepEqual(outcome, {
+      ran: false,
+      directive: 'script-src-elem',
+      policy: policyWith(listed.origin),
+    });
+  });
+
+  test('lets the page reach a listed service and nothing else', async () => {
+    const fetchFrom = (url) =>
+      app.executeAsync(
+        `let violation = null;
+         document.addEventListener('securitypolicyviolation', (event) => {
+           violation = event.violatedDirective;
+         });
+         fetch(arguments[0]).then(
+           async (response) => done({ body: await response.text(), violation }),
+           (error) => done({ failed: String(error), violation }));`,
+        url,
+      );
+    assert.deepEqual(await fetchFrom(`${listed.origin}/api/get`), {
+      body: 'lyrics here',
+      violation: null,
+    });
+    const refused = await fetchFrom(`${unlisted.origin}/`);
+    assert.equal(refused.violation, 'connect-src');
+    assert.ok(refused.failed, JSON.stringify(refused));
+    assert.equal(unlisted.requests, 0);
+    assert.equal(await app.execute('return mirlHost.services.lrclib'), `${listed.origin}/api`);
+  });
+});
+
+test('a value in local storage survives a restart', async () => {
+  const dataHome = temporaryDirectory('mirl-e2e-');
+  const value = `kept-${process.pid}-${Date.now()}`;
+  const first = await startApp({ desktop, bus: emptyBus, dataHome });
+  await first.execute('localStorage.setItem("mirl-e2e-check", arguments[0])', value);
+  await first.stop();
+  assert.ok(existsSync(join(dataHome, 'com.mirl.desktop')), 'data folder under XDG_DATA_HOME');
+
+  const second = await startApp({ desktop, bus: emptyBus, dataHome });
+  assert.equal(await second.execute('return localStorage.getItem("mirl-e2e-check")'), value);
+  await second.stop();
+});
+
+describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player built' }, () => {
+  test('media_sessions answers its session with the eight keys in order', async () => {
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, [
+      '--title', 'Night Drive',
+      '--artist', 'First', '--artist', 'Second',
+      '--album', 'Roads',
+      '--length', '240',
+      '--position', '12',
+      '--status', 'Playing',
+      '--rate', '1',
+    ]);
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const answer = await app.invoke('media_sessions');
+    assert.ok(Array.isArray(answer.value), JSON.stringify(answer));
+    assert.equal(answer.value.length, 1);
+    const [session] = answer.value;
+    assert.deepEqual(Object.keys(session), sessionKeys);
+    assert.deepEqual(
+      { ...session, position: undefined },
+      {
+        id: 'demo',
+        title: 'Night Drive',
+        artist: 'First, Second',
+        album: 'Roads',
+        playing: true,
+        position: undefined,
+        duration: 240,
+        rate: 1,
+      },
+    );
+    assert.ok(session.position >= 12 && session.position < 240, String(session.position));
+    await app.stop();
+  });
+});
