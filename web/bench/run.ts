@@ -70,6 +70,16 @@ compare(
   3,
 );
 
+// Unclosed brackets on one long line must cost no more than ordinary lines.
+const unclosed = `[00:01.00]${'[<'.repeat(lrc.length / 2 - 6)}`;
+compare(
+  'LRC of unclosed brackets against ordinary LRC of the same size',
+  unclosed,
+  { name: 'parseLrc, unclosed brackets', run: parseLrc },
+  [{ name: 'parseLrc, ordinary lines (baseline)', run: () => parseLrc(lrc) }],
+  3,
+);
+
 const ttml = largeTtml().text;
 compare(
   'TTML (jsdom DOMParser for all)',

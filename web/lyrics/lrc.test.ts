@@ -1,5 +1,6 @@
+import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
-import { parseLrc } from './lrc';
+import { parseLrc, removeGroups } from './lrc';
 import type { LyricLine } from './model';
 
 describe('parseLrc time tags', () => {
@@ -153,5 +154,17 @@ describe('parseLrc word stamps', () => {
     ],
   ])('%s', (_name, source, line) => {
     expect(parseLrc(source)).toEqual([line]);
+  });
+});
+
+describe('removeGroups', () => {
+  test('removes each group from an opener to the next closer, as the pattern form would', () => {
+    const text = fc.string({ unit: fc.constantFrom('[', ']', '<', '>', 'a', ' ') });
+    fc.assert(
+      fc.property(text, (source) => {
+        expect(removeGroups(source, '[', ']')).toBe(source.replace(/\[[^\]]*\]/g, ''));
+        expect(removeGroups(source, '<', '>')).toBe(source.replace(/<[^>]*>/g, ''));
+      }),
+    );
   });
 });

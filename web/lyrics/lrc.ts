@@ -2,11 +2,28 @@ import type { LyricLine, LyricWord } from './model';
 
 // A time tag may sit anywhere in a line; the fraction may follow "." or ":".
 const TIME_TAG = /\[(\d+):(\d{2})(?:[.:](\d{1,3}))?\]/g;
-// Everything bracketed goes, whether a time tag, a metadata tag or stray text.
-const BRACKETED = /\[[^\]]*\]/g;
 // A word stamp owns the text after it up to the next "<".
 const WORD_STAMP = /<(\d+):(\d{2})(?:\.(\d{1,3}))?>([^<]*)/g;
-const ANGLED = /<[^>]*>/g;
+
+/**
+ * `text` without every group from `open` to the next `close`. A regular
+ * expression would restart its scan at every unclosed opener, which makes a
+ * line of many "[" quadratic; once no closer follows, none can follow a later
+ * opener either.
+ */
+export function removeGroups(text: string, open: string, close: string): string {
+  let out = '';
+  let from = 0;
+  for (;;) {
+    const start = text.indexOf(open, from);
+    if (start < 0) break;
+    const stop = text.indexOf(close, start + 1);
+    if (stop < 0) break;
+    out += text.slice(from, start);
+    from = stop + 1;
+  }
+  return out + text.slice(from);
+}
 
 function fraction(digits: string | undefined): number {
   return digits ? Number(`0.${digits}`) : 0;
@@ -42,9 +59,10 @@ function readWords(rest: string): LyricWord[] {
 function readLine(line: string, out: LyricLine[]): void {
   const tags = [...line.matchAll(TIME_TAG)];
   if (tags.length === 0) return;
-  const rest = line.replace(BRACKETED, '').trim();
+  // Everything bracketed goes, whether a time tag, a metadata tag or stray text.
+  const rest = removeGroups(line, '[', ']').trim();
   const words = readWords(rest);
-  const text = rest.replace(ANGLED, '').trim();
+  const text = removeGroups(rest, '<', '>').trim();
   if (text === '') return;
   const withWords = tags.length === 1 && words.length > 0;
   for (const [, minutes = '', seconds = '', digits] of tags) {

@@ -39,10 +39,13 @@ function descendants(root: Element): Element[] {
   return found;
 }
 
-// Names are compared as written: a prefixed <tt:p> is not a paragraph.
+/** True when an element named `name` lies anywhere below `root`; iterative, as nesting depth is the document's choice. */
 function containsNamed(root: Element, name: string): boolean {
-  for (let child = root.firstElementChild; child; child = child.nextElementSibling) {
-    if (child.nodeName === name || containsNamed(child, name)) return true;
+  const stack: Element[] = [];
+  for (let child = root.firstElementChild; child; child = child.nextElementSibling) stack.push(child);
+  for (let node = stack.pop(); node; node = stack.pop()) {
+    if (node.nodeName === name) return true;
+    for (let child = node.firstElementChild; child; child = child.nextElementSibling) stack.push(child);
   }
   return false;
 }
@@ -133,6 +136,7 @@ export function parseTtml(text: string): TtmlDocument {
   const root = doc.documentElement;
   const elements = root ? [root, ...descendants(root)] : [];
   for (const element of elements) {
+    // Names are compared as written: a prefixed <tt:p> is not a paragraph.
     if (element.nodeName !== 'p') continue;
     const line = readParagraph(element);
     if (line) lines.push(line);
