@@ -100,9 +100,10 @@ function readParagraph(paragraph: Element): LyricLine | undefined {
   const words: LyricWord[] = [];
   for (const span of descendants(paragraph)) {
     if (span.nodeName !== 'span') continue;
-    if (isHidden(span, paragraph)) continue;
     // Only innermost spans are words; nested ones are visited on their own.
+    // Checked before the role walk so deep nesting costs one upward walk.
     if (containsNamed(span, 'span')) continue;
+    if (isHidden(span, paragraph)) continue;
     const spanBegin = parseTtmlTime(span.getAttribute('begin'));
     const spanEnd = parseTtmlTime(span.getAttribute('end'));
     const text = span.textContent ?? '';
