@@ -18,19 +18,19 @@ namespace mirl::catalog {
 
 namespace {
 
-constexpr std::string_view kInvalidQuery = "Invalid lyric query";
-constexpr std::string_view kBusy = "Catalog requests busy";
-constexpr std::string_view kClientUnavailable = "Catalog client unavailable";
-constexpr std::string_view kUnknownCatalog = "Unknown lyric catalog";
-constexpr std::string_view kInvalidDestination = "Invalid catalog destination";
-constexpr std::string_view kRequestFailed = "Catalog request failed or timed out";
-constexpr std::string_view kTooLarge = "Catalog response too large";
-constexpr std::string_view kInterrupted = "Catalog response interrupted";
-constexpr std::string_view kInvalidText = "Invalid catalog text";
+constexpr std::string_view invalid_query_text = "Invalid lyric query";
+constexpr std::string_view busy_text = "Catalog requests busy";
+constexpr std::string_view client_unavailable_text = "Catalog client unavailable";
+constexpr std::string_view unknown_catalog_text = "Unknown lyric catalog";
+constexpr std::string_view invalid_destination_text = "Invalid catalog destination";
+constexpr std::string_view request_failed_text = "Catalog request failed or timed out";
+constexpr std::string_view too_large_text = "Catalog response too large";
+constexpr std::string_view interrupted_text = "Catalog response interrupted";
+constexpr std::string_view not_utf8_text = "Invalid catalog text";
 
-constexpr std::size_t kMaxQueryText = 1000;
-constexpr double kMaxDuration = 36000;
-constexpr long kStatusOk = 200;
+constexpr std::size_t max_query_bytes = 1000;
+constexpr double max_duration = 36000;
+constexpr long status_ok = 200;
 
 Failure fail(std::string_view text) {
   return Failure{std::string(text)};
@@ -41,14 +41,14 @@ Failure fail(std::string_view text) {
 // A NUL byte cannot travel through curl's URL API, which takes C strings: the value would be cut
 // short and a different query sent. No player reports such a title, so it is refused outright.
 bool is_valid_query_text(const std::string& text, bool may_be_empty) {
-  return (may_be_empty || !text.empty()) && text.size() <= kMaxQueryText &&
+  return (may_be_empty || !text.empty()) && text.size() <= max_query_bytes &&
          text.find('\0') == std::string::npos;
 }
 
 bool is_valid_query(const CatalogRequest& request) {
   return is_valid_query_text(request.title, false) && is_valid_query_text(request.artist, false) &&
          is_valid_query_text(request.album, true) && std::isfinite(request.duration) &&
-         request.duration > 0 && request.duration <= kMaxDuration;
+         request.duration > 0 && request.duration <= max_duration;
 }
 
 // ---- Where a request goes -----------------------------------------------------------------
@@ -121,14 +121,14 @@ UrlHandle catalog_url(const CatalogTarget& target) {
 // ---- Reading the answer -------------------------------------------------------------------
 
 // Why the transfer was stopped on purpose, as opposed to failing on its own.
-enum class Stop { kNone, kStatusNotOk, kTooLarge };
+enum class Stop { none, status_not_ok, too_large };
 
 // What the curl callbacks learn while one answer arrives.
 struct Reception {
   CURL* handle = nullptr;
   bool headers_done = false;
   long status = 0;
-  Stop stop = Stop::kNone;
+  Stop stop = Stop::none;
   std::string body;
   // An exception may not unwind through libcurl's C frames; it is carried past them instead.
   std::exception_ptr error;
@@ -141,15 +141,15 @@ bool is_end_of_headers(std::string_view line) {
 // Returns false to stop the transfer before any of the body is read.
 bool accept_headers(Reception& reception) {
   reception.headers_done = true;
-  if (reception.status != kStatusOk) {
-    reception.stop = Stop::kStatusNotOk;
+  if (reception.status != status_ok) {
+    reception.stop = Stop::status_not_ok;
     return false;
   }
   curl_off_t announced = -1;
   if (curl_easy_getinfo(reception.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
           CURLE_OK &&
-      announced > static_cast<curl_off_t>(kMaxCatalogBody)) {
-    reception.stop = Stop::kTooLarge;
+      announced > static_cast<curl_off_t>(max_catalog_body)) {
+    reception.stop = Stop::too_large;
     return false;
   }
   return true;
@@ -164,7 +164,7 @@ std::size_t receive_header(char* data, std::size_t size, std::size_t count, void
   long status = 0;
   curl_easy_getinfo(reception.handle, CURLINFO_RESPONSE_CODE, &status);
   // An informational answer (1xx) is followed by the real one.
-  if (status < kStatusOk) return length;
+  if (status < status_ok) return length;
   reception.status = status;
   return accept_headers(reception) ? length : 0;
 }
@@ -172,8 +172,8 @@ std::size_t receive_header(char* data, std::size_t size, std::size_t count, void
 std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& reception = *static_cast<Reception*>(user);
   const std::size_t length = size * count;
-  if (reception.body.size() + length > kMaxCatalogBody) {
-    reception.stop = Stop::kTooLarge;
+  if (reception.body.size() + length > max_catalog_body) {
+    reception.stop = Stop::too_large;
     return 0;
   }
   try {
@@ -186,14 +186,14 @@ std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* 
 }
 
 Result<CatalogAnswer> conclude(CURLcode code, Reception& reception) {
-  if (reception.stop == Stop::kStatusNotOk) {
+  if (reception.stop == Stop::status_not_ok) {
     return CatalogAnswer{static_cast<int>(reception.status), ""};
   }
-  if (reception.stop == Stop::kTooLarge) return fail(kTooLarge);
+  if (reception.stop == Stop::too_large) return fail(too_large_text);
   if (code != CURLE_OK || !reception.headers_done) {
-    return fail(reception.headers_done ? kInterrupted : kRequestFailed);
+    return fail(reception.headers_done ? interrupted_text : request_failed_text);
   }
-  if (!is_valid_utf8(reception.body)) return fail(kInvalidText);
+  if (!is_valid_utf8(reception.body)) return fail(not_utf8_text);
   return CatalogAnswer{static_cast<int>(reception.status), std::move(reception.body)};
 }
 
@@ -234,12 +234,12 @@ bool apply_reception(CURL* handle, Reception& reception) {
 
 Result<CatalogAnswer> send_request(CURLU* url, const CatalogSettings& settings) {
   const EasyHandle easy(curl_easy_init());
-  if (!easy) return fail(kRequestFailed);
+  if (!easy) return fail(request_failed_text);
   Reception reception;
   reception.handle = easy.get();
   if (!apply_fixed_options(easy.get()) || !apply_settings(easy.get(), settings) ||
       !apply_reception(easy.get(), reception) || !set_option(easy.get(), CURLOPT_CURLU, url)) {
-    return fail(kRequestFailed);
+    return fail(request_failed_text);
   }
   const CURLcode code = curl_easy_perform(easy.get());
   if (reception.error) std::rethrow_exception(reception.error);
@@ -296,19 +296,19 @@ Result<CatalogClient> CatalogClient::create(CatalogSettings settings) {
 
 Result<CatalogAnswer> CatalogClient::fetch(const CatalogRequest& request) const {
   const std::optional<CatalogTarget> target = find_catalog(request, settings_);
-  if (!target) return fail(kUnknownCatalog);
+  if (!target) return fail(unknown_catalog_text);
   const UrlHandle url = catalog_url(*target);
-  if (!url) return fail(kInvalidDestination);
+  if (!url) return fail(invalid_destination_text);
   return send_request(url.get(), settings_);
 }
 
 Result<CatalogAnswer> answer_catalog_call(const CatalogRequest& request, CatalogGate& gate,
                                           const CatalogClientSource& client) {
-  if (!is_valid_query(request)) return fail(kInvalidQuery);
+  if (!is_valid_query(request)) return fail(invalid_query_text);
   const std::optional<CatalogGate::Slot> slot = gate.try_take();
-  if (!slot) return fail(kBusy);
+  if (!slot) return fail(busy_text);
   const Result<CatalogClient>& built = client();
-  if (!built.ok()) return fail(kClientUnavailable);
+  if (!built.ok()) return fail(client_unavailable_text);
   return built.value().fetch(request);
 }
 

@@ -25,7 +25,7 @@ struct CatalogAnswer {
 };
 
 // No answer body above this many bytes is ever held.
-inline constexpr std::size_t kMaxCatalogBody = 2'000'000;
+inline constexpr std::size_t max_catalog_body = 2'000'000;
 
 // Sends one GET request to a catalog and reads its answer within the settings' time-outs, over
 // HTTPS only, without following redirects. Holds no connection between calls, so one client

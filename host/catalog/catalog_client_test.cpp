@@ -28,7 +28,7 @@ using std::chrono_literals::operator""ms;
 using std::chrono_literals::operator""s;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kUserAgent = "Mirl/0.1.5 (+https://mirl.app)";
+constexpr const char* app_user_agent = "Mirl/0.1.5 (+https://mirl.app)";
 
 CatalogRequest a_request(std::string source = "lrcmux") {
   return CatalogRequest{.source = std::move(source),
@@ -128,9 +128,9 @@ class TestVariablesCleared {
 
  private:
   static void clear() {
-    unsetenv(kTestLrcmuxAddressVariable);
-    unsetenv(kTestBetterlyricsAddressVariable);
-    unsetenv(kTestCaFileVariable);
+    unsetenv(test_lrcmux_address_variable);
+    unsetenv(test_betterlyrics_address_variable);
+    unsetenv(test_ca_file_variable);
   }
 };
 
@@ -138,7 +138,7 @@ TEST(CatalogSettingsTest, ProductionSettingsAreCompiledIn) {
   const CatalogSettings settings = production_catalog_settings();
   EXPECT_EQ(settings.lrcmux_address, "https://api.lrcmux.dev");
   EXPECT_EQ(settings.betterlyrics_address, "https://lyrics-api.boidu.dev");
-  EXPECT_EQ(settings.user_agent, kUserAgent);
+  EXPECT_EQ(settings.user_agent, app_user_agent);
   EXPECT_EQ(settings.connect_timeout, 4s);
   EXPECT_EQ(settings.overall_timeout, 12s);
   EXPECT_EQ(settings.ca_file, "") << "production trusts the system's authorities";
@@ -152,9 +152,9 @@ TEST(CatalogSettingsTest, OnlyTheTestVariablesChangeAddressesAndTrust) {
   EXPECT_EQ(untouched.betterlyrics_address, production.betterlyrics_address);
   EXPECT_EQ(untouched.ca_file, "");
 
-  setenv(kTestLrcmuxAddressVariable, "https://127.0.0.1:1/a", 1);
-  setenv(kTestBetterlyricsAddressVariable, "https://127.0.0.1:1/b", 1);
-  setenv(kTestCaFileVariable, "/tmp/test-ca.pem", 1);
+  setenv(test_lrcmux_address_variable, "https://127.0.0.1:1/a", 1);
+  setenv(test_betterlyrics_address_variable, "https://127.0.0.1:1/b", 1);
+  setenv(test_ca_file_variable, "/tmp/test-ca.pem", 1);
   const CatalogSettings overridden = catalog_settings_from_environment();
   EXPECT_EQ(overridden.lrcmux_address, "https://127.0.0.1:1/a");
   EXPECT_EQ(overridden.betterlyrics_address, "https://127.0.0.1:1/b");
@@ -280,7 +280,7 @@ TEST_F(CatalogClientTest, SendsTheCatalogsPathQueryAndUserAgent) {
     EXPECT_EQ(seen.last_path, test_case.path);
     EXPECT_EQ(decode_form(seen.last_query), test_case.query) << seen.last_query;
     EXPECT_EQ(seen.last_query.find(' '), std::string::npos) << seen.last_query;
-    EXPECT_EQ(seen.last_user_agent, kUserAgent);
+    EXPECT_EQ(seen.last_user_agent, app_user_agent);
   }
 }
 

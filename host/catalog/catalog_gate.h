@@ -10,7 +10,7 @@ namespace mirl::catalog {
 // the catalogs; a call beyond that is turned away instead of queued.
 class CatalogGate {
  public:
-  static constexpr int kMaxInFlight = 2;
+  static constexpr int max_in_flight = 2;
 
   // A held place in the gate, given back when it goes out of scope, however the call ends.
   class Slot {
@@ -30,9 +30,9 @@ class CatalogGate {
     CatalogGate* gate_;
   };
 
-  // A slot, or nothing when kMaxInFlight calls already hold one.
+  // A slot, or nothing when max_in_flight calls already hold one.
   std::optional<Slot> try_take() {
-    if (in_flight_.fetch_add(1, std::memory_order_seq_cst) >= kMaxInFlight) {
+    if (in_flight_.fetch_add(1, std::memory_order_seq_cst) >= max_in_flight) {
       in_flight_.fetch_sub(1, std::memory_order_seq_cst);
       return std::nullopt;
     }

@@ -6,8 +6,8 @@ namespace mirl::catalog {
 
 namespace {
 
-constexpr std::chrono::milliseconds kConnectTimeout{4000};
-constexpr std::chrono::milliseconds kOverallTimeout{12000};
+constexpr std::chrono::milliseconds production_connect_timeout{4000};
+constexpr std::chrono::milliseconds production_overall_timeout{12000};
 
 void override_from_environment(const char* variable, std::string& setting) {
   const char* value = std::getenv(variable);
@@ -23,17 +23,17 @@ CatalogSettings production_catalog_settings() {
       .lrcmux_address = "https://api.lrcmux.dev",
       .betterlyrics_address = "https://lyrics-api.boidu.dev",
       .user_agent = "Mirl/0.1.5 (+https://mirl.app)",
-      .connect_timeout = kConnectTimeout,
-      .overall_timeout = kOverallTimeout,
+      .connect_timeout = production_connect_timeout,
+      .overall_timeout = production_overall_timeout,
       .ca_file = "",
   };
 }
 
 CatalogSettings catalog_settings_from_environment() {
   CatalogSettings settings = production_catalog_settings();
-  override_from_environment(kTestLrcmuxAddressVariable, settings.lrcmux_address);
-  override_from_environment(kTestBetterlyricsAddressVariable, settings.betterlyrics_address);
-  override_from_environment(kTestCaFileVariable, settings.ca_file);
+  override_from_environment(test_lrcmux_address_variable, settings.lrcmux_address);
+  override_from_environment(test_betterlyrics_address_variable, settings.betterlyrics_address);
+  override_from_environment(test_ca_file_variable, settings.ca_file);
   return settings;
 }
 

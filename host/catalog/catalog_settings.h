@@ -17,9 +17,9 @@ struct CatalogSettings {
 };
 
 // Set only by test harnesses that point the real app at local fake catalogs.
-inline constexpr const char* kTestLrcmuxAddressVariable = "MIRL_TEST_CATALOG_LRCMUX";
-inline constexpr const char* kTestBetterlyricsAddressVariable = "MIRL_TEST_CATALOG_BETTERLYRICS";
-inline constexpr const char* kTestCaFileVariable = "MIRL_TEST_CA_FILE";
+inline constexpr const char* test_lrcmux_address_variable = "MIRL_TEST_CATALOG_LRCMUX";
+inline constexpr const char* test_betterlyrics_address_variable = "MIRL_TEST_CATALOG_BETTERLYRICS";
+inline constexpr const char* test_ca_file_variable = "MIRL_TEST_CA_FILE";
 
 // The compiled-in settings the app ships with.
 CatalogSettings production_catalog_settings();

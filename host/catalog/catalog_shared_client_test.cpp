@@ -20,7 +20,7 @@ namespace {
 using std::chrono_literals::operator""ms;
 using std::chrono_literals::operator""s;
 
-constexpr const char* kOkBody =
+constexpr const char* ok_body =
     "{\"ok\":true,\"text\":\"Gr\xC3\xBC\xC3\x9F"
     "e \xE2\x99\xAA \xF0\x9F\x8E\xB5\"}";
 
@@ -50,9 +50,9 @@ class SharedCatalogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     server = std::make_unique<fakes::HttpsFake>();
-    setenv(kTestLrcmuxAddressVariable, server->address("/hold").c_str(), 1);
-    setenv(kTestBetterlyricsAddressVariable, server->address("/ok").c_str(), 1);
-    setenv(kTestCaFileVariable, server->ca_file().c_str(), 1);
+    setenv(test_lrcmux_address_variable, server->address("/hold").c_str(), 1);
+    setenv(test_betterlyrics_address_variable, server->address("/ok").c_str(), 1);
+    setenv(test_ca_file_variable, server->ca_file().c_str(), 1);
   }
   static void TearDownTestSuite() { server.reset(); }
   void SetUp() override { server->reset(); }
@@ -64,7 +64,7 @@ std::unique_ptr<fakes::HttpsFake> SharedCatalogTest::server;
 
 TEST_F(SharedCatalogTest, ReachesTheCatalogWithTheAppsUserAgent) {
   EXPECT_EQ(outcome(lyric_catalog(a_request("betterlyrics"))),
-            std::string("answer 200: ") + kOkBody);
+            std::string("answer 200: ") + ok_body);
   const fakes::FakeServerStats seen = server->stats();
   EXPECT_EQ(seen.last_path, "/ok/getLyrics");
   EXPECT_EQ(seen.last_query, "s=Song&a=Artist&al=&d=62");
@@ -82,17 +82,17 @@ TEST_F(SharedCatalogTest, AThirdCallAtOnceIsBusyUntilOneEnds) {
   EXPECT_EQ(first.get().ok(), true);
   EXPECT_EQ(second.get().ok(), true);
   EXPECT_EQ(outcome(lyric_catalog(a_request("betterlyrics"))),
-            std::string("answer 200: ") + kOkBody);
+            std::string("answer 200: ") + ok_body);
   EXPECT_EQ(server->stats().total, 3);
 }
 
 TEST_F(SharedCatalogTest, AHundredCallsAtOnceNeverPutMoreThanTwoOnTheServer) {
-  constexpr int kCalls = 100;
-  std::latch start(kCalls);
+  constexpr int call_count = 100;
+  std::latch start(call_count);
   std::atomic<int> finished{0};
   std::vector<std::future<Result<CatalogAnswer>>> calls;
-  calls.reserve(kCalls);
-  for (int index = 0; index < kCalls; ++index) {
+  calls.reserve(call_count);
+  for (int index = 0; index < call_count; ++index) {
     calls.push_back(std::async(std::launch::async, [&] {
       start.arrive_and_wait();
       Result<CatalogAnswer> result = lyric_catalog(a_request("lrcmux"));
@@ -101,7 +101,7 @@ TEST_F(SharedCatalogTest, AHundredCallsAtOnceNeverPutMoreThanTwoOnTheServer) {
     }));
   }
   // Two calls are held on the server; every other one is turned away without waiting for them.
-  ASSERT_TRUE(eventually([&] { return finished == kCalls - 2; }));
+  ASSERT_TRUE(eventually([&] { return finished == call_count - 2; }));
   server->release();
 
   int answered = 0;
@@ -117,7 +117,7 @@ TEST_F(SharedCatalogTest, AHundredCallsAtOnceNeverPutMoreThanTwoOnTheServer) {
     }
   }
   EXPECT_EQ(answered, 2);
-  EXPECT_EQ(busy, kCalls - 2);
+  EXPECT_EQ(busy, call_count - 2);
   const fakes::FakeServerStats seen = server->stats();
   EXPECT_EQ(seen.total, 2);
   EXPECT_LE(seen.max_in_flight, 2);

@@ -4,13 +4,13 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -26,9 +26,9 @@ namespace {
 
 using catalog::EasyHandle;
 
-constexpr const char* kPython = "/usr/bin/python3";
-constexpr std::chrono::seconds kStartLimit{30};
-constexpr long kControlTimeoutMs = 10000;
+constexpr const char* python = "/usr/bin/python3";
+constexpr std::chrono::seconds start_limit{30};
+constexpr long control_timeout_ms = 10000;
 
 struct GFreeDeleter {
   void operator()(gchar* text) const { g_free(text); }
@@ -82,12 +82,13 @@ HttpsFake::HttpsFake() : directory_(make_directory()) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, to_server[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, from_server[1], STDOUT_FILENO);
-  std::vector<std::string> arguments{kPython, MIRL_HTTPS_FAKE_SCRIPT, "--dir", directory_,
+  std::vector<std::string> arguments{python, MIRL_HTTPS_FAKE_SCRIPT, "--dir", directory_,
                                      "--exit-on-stdin-eof"};
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  const int spawned = posix_spawn(&pid_, kPython, &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid_, python, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(to_server[0]);
   close(from_server[1]);
@@ -96,10 +97,10 @@ HttpsFake::HttpsFake() : directory_(make_directory()) {
     pid_ = -1;
     close(from_server[0]);
     stop();
-    throw std::runtime_error("could not start " + std::string(kPython));
+    throw std::runtime_error("could not start " + std::string(python));
   }
   try {
-    std::istringstream ready(read_line(from_server[0], kStartLimit));
+    std::istringstream ready(read_line(from_server[0], start_limit));
     std::string word;
     ready >> word >> https_port_ >> plain_port_ >> ca_file_;
     if (word != "READY") throw std::runtime_error("unexpected first line from the fake server");
@@ -147,7 +148,7 @@ std::string HttpsFake::control(std::string_view path, const std::string* post_bo
   curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy.get(), CURLOPT_CAINFO, ca_file_.c_str());
   curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, kControlTimeoutMs);
+  curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, control_timeout_ms);
   curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &answer);
   if (post_body != nullptr) {
