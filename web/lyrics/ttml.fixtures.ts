@@ -85,6 +85,27 @@ export const TTML_CASES: TtmlCase[] = [
     duration: Number.NaN,
   },
   {
+    name: 'only a text node with white space right before a span keeps it apart',
+    xml: tt(
+      '<p begin="0" end="4">' +
+        '<span begin="0" end="1">co</span><!-- note --><span begin="1" end="2">me</span>' +
+        '<![CDATA[ ]]><span begin="2" end="3">to</span>gether<span begin="3" end="4">o</span>' +
+        '</p>',
+    ),
+    lines: [
+      {
+        time: 0,
+        end: 4,
+        text: 'come too',
+        words: [
+          { time: 0, text: 'come', end: 2 },
+          { time: 2, text: 'too', end: 4 },
+        ],
+      },
+    ],
+    duration: Number.NaN,
+  },
+  {
     name: 'translation, romanisation and background roles are hidden, also from an enclosing span',
     xml: tt(
       '<p begin="1" end="9">' +
