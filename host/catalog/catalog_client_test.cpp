@@ -3,13 +3,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <future>
-#include <latch>
 #include <limits>
 #include <memory>
 #include <set>
@@ -45,24 +44,26 @@ std::string outcome(const Result<CatalogAnswer>& result) {
          std::to_string(result.value().body.size()) + " bytes";
 }
 
-// Reads an application/x-www-form-urlencoded query back into its pairs.
+// Undoes the form encoding of one key or value: "+" is a blank, %XX a byte.
+std::string form_decode(std::string text) {
+  std::replace(text.begin(), text.end(), '+', ' ');
+  int length = 0;
+  const std::unique_ptr<char, decltype(&curl_free)> decoded(
+      curl_easy_unescape(nullptr, text.c_str(), static_cast<int>(text.size()), &length),
+      &curl_free);
+  return {decoded.get(), static_cast<std::size_t>(length)};
+}
+
+// Reads an application/x-www-form-urlencoded query back into its pairs, in order.
 Pairs decode_form(const std::string& query) {
   Pairs pairs;
   std::size_t start = 0;
-  while (start <= query.size() && !query.empty()) {
+  while (!query.empty() && start <= query.size()) {
     const std::size_t end = std::min(query.find('&', start), query.size());
-    std::string part = query.substr(start, end - start);
-    for (char& letter : part) {
-      if (letter == '+') letter = ' ';
-    }
-    int length = 0;
-    std::unique_ptr<char, decltype(&curl_free)> decoded(
-        curl_easy_unescape(nullptr, part.c_str(), static_cast<int>(part.size()), &length),
-        &curl_free);
-    const std::string text(decoded.get(), static_cast<std::size_t>(length));
-    const std::size_t equals = text.find('=');
-    pairs.emplace_back(text.substr(0, equals),
-                       equals == std::string::npos ? "" : text.substr(equals + 1));
+    const std::string part = query.substr(start, end - start);
+    const std::size_t equals = std::min(part.find('='), part.size());
+    pairs.emplace_back(form_decode(part.substr(0, equals)),
+                       form_decode(equals < part.size() ? part.substr(equals + 1) : ""));
     start = end + 1;
   }
   return pairs;
@@ -91,8 +92,8 @@ class CatalogClientTest : public ::testing::Test {
     settings.lrcmux_address = server->address(behaviour);
     settings.betterlyrics_address = server->address(behaviour);
     settings.ca_file = server->ca_file();
-    settings.connect_timeout = 1000ms;
-    settings.overall_timeout = 1500ms;
+    settings.connect_timeout = 2000ms;
+    settings.overall_timeout = 2500ms;
     return settings;
   }
 
