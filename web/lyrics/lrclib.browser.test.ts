@@ -42,8 +42,8 @@ beforeEach(async () => {
   await page.addScriptTag({ content: script });
 });
 
-function serve(handler: (route: Route, url: URL) => Promise<void>): Promise<void> {
-  return page.route(`${LRCLIB}/**`, async (route) => {
+async function serve(handler: (route: Route, url: URL) => Promise<void>): Promise<void> {
+  await page.route(`${LRCLIB}/**`, async (route) => {
     if (route.request().method() === 'GET') seen.push(route.request());
     await handler(route, new URL(route.request().url()));
   });

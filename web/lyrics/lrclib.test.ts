@@ -188,6 +188,18 @@ describe('search answers', () => {
     expect(ids(await lookup(track()).result)).toEqual({ record: 20, candidates: [20, 30, 21] });
   });
 
+  it('never takes ready-made lines or a provider label from LRCLIB', async () => {
+    const sent = { ...record({ id: 4 }), wordLines: [{ time: 'soon' }], provider: 'Someone else', extra: 1 };
+    const { lookup } = harness({ get: () => json(sent), search: () => json([{ ...sent, id: 6 }]) });
+    const result = await lookup(track()).result;
+    expect(ids(result)).toEqual({ record: 4, candidates: [4, 6] });
+    for (const candidate of result.candidates) {
+      expect(candidate).not.toHaveProperty('wordLines');
+      expect(candidate).not.toHaveProperty('provider');
+      expect(candidate).toHaveProperty('extra', 1);
+    }
+  });
+
   it('answers no record when nothing is a close match', async () => {
     const { lookup } = harness({ search: () => json([record({ duration: 260 })]) });
     expect(ids(await lookup(track()).result)).toEqual({ record: null, candidates: [1] });

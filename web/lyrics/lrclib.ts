@@ -112,12 +112,23 @@ export function isValidSearchRecord(value: unknown): value is LyricRecord {
   return synced === null || isText(synced) || isText(value['lyricsfile']);
 }
 
+/**
+ * A record as LRCLIB sent it, less the two fields only the page's other
+ * sources set: ready-made `wordLines` would be shown unchecked in place of
+ * the lyrics, and a `provider` would mislabel the record.
+ */
+function asLrclibRecord(sent: LyricRecord): LyricRecord {
+  const record: LyricRecord = { ...sent };
+  delete record.wordLines;
+  delete record.provider;
+  return record;
+}
+
 function isNonEmptyText(value: unknown): boolean {
   return isText(value) && value !== '';
 }
 
-function isAcceptableExact(track: TrackQuery, value: unknown): value is LyricRecord {
-  if (!hasRecordFields(value)) return false;
+function isAcceptableExact(track: TrackQuery, value: LyricRecord): boolean {
   const showsSomething =
     isNonEmptyText(value.syncedLyrics) ||
     isNonEmptyText(value.lyricsfile) ||
@@ -167,9 +178,10 @@ export async function fetchLrclib(track: TrackQuery, options: LrclibOptions): Pr
     const answer = await request('/api/get', exactLookupQuery(track));
     if (answer.response.ok) {
       const body: unknown = JSON.parse(await readBodyText(answer));
-      if (isAcceptableExact(track, body)) {
-        if (hasWordTimings(body) || body.instrumental === true) return alone(body);
-        exact = body;
+      const sent = hasRecordFields(body) ? asLrclibRecord(body) : null;
+      if (sent !== null && isAcceptableExact(track, sent)) {
+        if (hasWordTimings(sent) || sent.instrumental === true) return alone(sent);
+        exact = sent;
       }
     } else if (answer.response.status !== 404) {
       throw lrclibStatusError(answer.response.status);
@@ -194,7 +206,10 @@ export async function fetchLrclib(track: TrackQuery, options: LrclibOptions): Pr
   const body: unknown = JSON.parse(await readBodyText(answer));
   if (!Array.isArray(body)) throw new Error(INVALID_SEARCH_TEXT);
   const exactId = exact?.id;
-  const found = body.filter(isValidSearchRecord).filter((record) => record.id !== exactId);
+  const found = body
+    .filter(isValidSearchRecord)
+    .filter((record) => record.id !== exactId)
+    .map(asLrclibRecord);
   const candidates = rankCandidates(track, exact === null ? found : [exact, ...found]);
   return { record: candidates.find((record) => isCloseMatch(track, record)) ?? null, candidates };
 }
