@@ -98,10 +98,10 @@ function timedLinesWithWords(trackObject: JsonObject, duration: number): LyricLi
   const lines = timed.map((line: unknown) => {
     if (!isJsonObject(line) || (line['words'] !== undefined && line['words'] !== null)) return line;
     const id = line['id'];
-    const words: unknown =
-      isJsonObject(table) && (isText(id) || isFiniteNumber(id)) && Object.hasOwn(table, String(id))
-        ? table[String(id)]
-        : undefined;
+    // Keyed by line id; a list indexed by a numeric id reads the same way.
+    const byId = typeof table === 'object' && table !== null ? (table as Record<string, unknown>) : null;
+    const key = isText(id) || isFiniteNumber(id) ? String(id) : null;
+    const words: unknown = byId !== null && key !== null && Object.hasOwn(byId, key) ? byId[key] : undefined;
     return { ...line, words };
   });
   return readJsonTimedLines(lines, duration);
