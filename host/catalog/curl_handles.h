@@ -14,13 +14,8 @@ struct UrlHandleDeleter {
   void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
 };
 
-struct HeaderListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
 using EasyHandle = std::unique_ptr<CURL, EasyHandleDeleter>;
 using UrlHandle = std::unique_ptr<CURLU, UrlHandleDeleter>;
-using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
 // Initialises libcurl once for the whole process, whichever thread asks first; false when it
 // could not be initialised. libcurl stays initialised until the process ends.
