@@ -57,7 +57,9 @@ TEST(ProbeLinesTest, WritesTheCountAndOneLinePerSession) {
 }
 
 struct FileClose {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+  void operator()(std::FILE* file) const {
+    std::fclose(file);  // NOLINT(cppcoreguidelines-owning-memory): the unique_ptr is the owner
+  }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileClose>;
 

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TextCase{"{'Metadata': <{'xesam:artist': <'Solo'>}>}", "", "Solo"},
         TextCase{"{'Metadata': <{'xesam:artist': <@as []>}>}", "", ""},
-        TextCase{"{'Metadata': <{'xesam:title': <[byte 0x43, 0x61, 0x66, 0xc3, 0xa9]>}>}", "Caf\xC3\xA9", ""},
+        TextCase{"{'Metadata': <{'xesam:title': <[byte 0x43, 0x61, 0x66, 0xc3, 0xa9]>}>}",
+                 "Caf\xC3\xA9", ""},
         TextCase{"{'Metadata': <{'xesam:title': <[byte 0x62, 0x61, 0x64, 0xff, 0xfe, 0x00]>}>}",
                  "bad\xEF\xBF\xBD\xEF\xBF\xBD", ""},
         TextCase{"{'Metadata': <{'xesam:title': <42>, 'xesam:artist': <[1, 2]>}>}", "", ""},

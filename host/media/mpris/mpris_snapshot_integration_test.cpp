@@ -23,6 +23,7 @@ std::vector<MediaSession> snapshot() {
 
 std::vector<std::string> ids(const std::vector<MediaSession>& sessions) {
   std::vector<std::string> names;
+  names.reserve(sessions.size());
   for (const auto& session : sessions) names.push_back(session.id);
   return names;
 }

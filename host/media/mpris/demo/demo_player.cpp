@@ -329,7 +329,7 @@ class DemoPlayer {
   }
 
   [[nodiscard]] std::int64_t position_us() const {
-    double position = static_cast<double>(anchor_position_us_);
+    auto position = static_cast<double>(anchor_position_us_);
     if (status_ == "Playing") {
       position += static_cast<double>(g_get_monotonic_time() - anchor_time_us_) * rate_;
     }
@@ -508,6 +508,10 @@ gboolean on_stop_signal(gpointer loop) {
 int main(int argc, char** argv) {
   using namespace mirl::demo;
   const std::vector<std::string> args(argv + 1, argv + argc);  // NOLINT(*-pointer-arithmetic)
+  if (std::ranges::find(args, "--help") != args.end()) {
+    std::fputs(demo_usage, stdout);
+    return 0;
+  }
   auto options = parse_demo_options(args);
   if (!options.ok()) {
     std::fprintf(stderr, "mirl-demo-player: %s\n%s", options.error().c_str(), demo_usage);

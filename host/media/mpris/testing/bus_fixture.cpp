@@ -32,6 +32,7 @@ GObjectPtr<GSubprocess> spawn(const std::vector<std::string>& argv, GSubprocessF
     }
   }
   std::vector<const gchar*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& arg : argv) args.push_back(arg.c_str());
   args.push_back(nullptr);
   ErrorSlot error;
