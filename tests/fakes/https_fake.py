@@ -45,6 +45,7 @@ Control endpoints (not counted as requests):
                             last_headers (list of [name, value])
     POST /_control/reset    zeroes the counters, forgets the last request,
                             closes the release gate, drops scripted routes
+                            and restores the default /ok body
     POST /_control/release  lets every held request (and later ones) go on
     POST /_control/body     the request body becomes the /ok body
     POST /_control/route    JSON {"path": "/route/cover.jpg", "status": 200,
