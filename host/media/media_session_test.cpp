@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/media/fake_session_source.h"
+
 namespace mirl::media {
 namespace {
 
@@ -31,74 +33,10 @@ Clock fixed_clock(std::int64_t unix_seconds = now_unix) {
   return [unix_seconds] { return UnixTime{unix_seconds, 0}; };
 }
 
-// Which of a session's reads fail.
-struct Faults {
-  bool properties = false;
-  bool timeline = false;
-  bool status = false;
-  bool id = false;
-};
-
-struct FakeSessionState {
-  std::string id = "player";
-  MediaProperties properties{"Title", "Artist", "Album"};
-  TimelineProperties timeline;
-  PlaybackStatus status = PlaybackStatus::playing;
-  std::optional<double> rate = 1.0;
-  Faults faults;
-};
-
-class FakeSession : public Session {
- public:
-  explicit FakeSession(FakeSessionState state) : state_(std::move(state)) {}
-
-  Result<std::string> source_app_id() override {
-    if (state_.faults.id) return Failure{"id"};
-    return state_.id;
-  }
-  Result<MediaProperties> media_properties() override {
-    if (state_.faults.properties) return Failure{"properties"};
-    return state_.properties;
-  }
-  Result<TimelineProperties> timeline_properties() override {
-    if (state_.faults.timeline) return Failure{"timeline"};
-    return state_.timeline;
-  }
-  Result<PlaybackStatus> playback_status() override {
-    if (state_.faults.status) return Failure{"status"};
-    return state_.status;
-  }
-  std::optional<double> playback_rate() override { return state_.rate; }
-
- private:
-  FakeSessionState state_;
-};
-
-class FakeManager : public SessionManager {
- public:
-  explicit FakeManager(std::vector<FakeSessionState> states,
-                       std::optional<std::string> list_failure)
-      : states_(std::move(states)), list_failure_(std::move(list_failure)) {}
-
-  Result<SessionList> sessions() override {
-    if (list_failure_) return Failure{*list_failure_};
-    SessionList list;
-    for (const auto& state : states_) list.push_back(std::make_unique<FakeSession>(state));
-    return list;
-  }
-
- private:
-  std::vector<FakeSessionState> states_;
-  std::optional<std::string> list_failure_;
-};
-
-ManagerRequest manager_of(std::vector<FakeSessionState> states,
-                          std::optional<std::string> list_failure = std::nullopt) {
-  return [states = std::move(states),
-          list_failure = std::move(list_failure)]() -> Result<std::unique_ptr<SessionManager>> {
-    return std::unique_ptr<SessionManager>(std::make_unique<FakeManager>(states, list_failure));
-  };
-}
+using fake::FakeSession;
+using fake::Faults;
+using fake::manager_of;
+using FakeSessionState = fake::SessionState;
 
 struct ArithmeticCase {
   const char* name;
@@ -119,7 +57,7 @@ TEST_P(SnapshotArithmeticTest, CarriesThePositionForwardOnlyWhilePlaying) {
   state.timeline = param.timeline;
   state.status = param.status;
   state.rate = param.rate;
-  FakeSession session(state);
+  FakeSession session(state, nullptr);
 
   const auto record = read_session(session, fixed_clock(param.clock_unix));
 
@@ -350,10 +288,9 @@ TEST(SnapshotTest, NoSessionIsAnEmptySnapshot) {
 }
 
 TEST(SnapshotTest, FailsWithTheTextOfAManagerThatCannotBeObtained) {
-  const ManagerRequest unavailable = []() -> Result<std::unique_ptr<SessionManager>> {
-    return Failure{"Could not connect: No such file or directory (0x00000001)"};
-  };
-  const auto snapshot = snapshot_sessions(unavailable, fixed_clock());
+  const auto snapshot = snapshot_sessions(
+      fake::unavailable_manager("Could not connect: No such file or directory (0x00000001)"),
+      fixed_clock());
   ASSERT_FALSE(snapshot.ok());
   EXPECT_EQ(snapshot.error(), "Could not connect: No such file or directory (0x00000001)");
 }

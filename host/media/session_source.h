@@ -54,6 +54,16 @@ class Session {
   virtual Result<PlaybackStatus> playback_status() = 0;
   // Nothing when the player gives no rate or it cannot be read.
   virtual std::optional<double> playback_rate() = 0;
+
+  // Transport: whether the player accepted, or the text of a failed call. A player that says
+  // it cannot do this declines.
+  virtual Result<bool> try_toggle_play_pause() = 0;
+  virtual Result<bool> try_skip_previous() = 0;
+  virtual Result<bool> try_skip_next() = 0;
+
+  // The picture of the track that `media_properties` describes, as a data URL of an accepted
+  // type and size; nothing when there is none or it cannot be read.
+  virtual std::optional<std::string> thumbnail_data_url() = 0;
 };
 
 using SessionList = std::vector<std::unique_ptr<Session>>;

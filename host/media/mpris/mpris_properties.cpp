@@ -169,6 +169,16 @@ std::optional<double> playback_rate_of(GVariant* player_properties) {
   return g_variant_get_double(rate.get());
 }
 
+bool capability_of(GVariant* player_properties, const char* name) {
+  const auto value = lookup(player_properties, name);
+  if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN)) return true;
+  return g_variant_get_boolean(value.get()) != FALSE;
+}
+
+std::string art_url_of(GVariant* player_properties) {
+  return metadata_text(player_properties, "mpris:artUrl");
+}
+
 bool unique_name_before(std::string_view left, std::string_view right) {
   const auto left_numbers = unique_name_numbers(left);
   const auto right_numbers = unique_name_numbers(right);

@@ -27,6 +27,12 @@ PlaybackStatus playback_status_of(GVariant* player_properties);
 
 std::optional<double> playback_rate_of(GVariant* player_properties);
 
+// A Can* property; a player that leaves it out is taken at its word when called.
+bool capability_of(GVariant* player_properties, const char* name);
+
+// The track's mpris:artUrl; empty when there is none.
+std::string art_url_of(GVariant* player_properties);
+
 // Whether a player's bus connection came before another's: ":1.9" before ":1.10".
 bool unique_name_before(std::string_view left, std::string_view right);
 

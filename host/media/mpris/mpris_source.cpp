@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/media/artwork.h"
 #include "host/media/mpris/glib_handles.h"
 #include "host/media/mpris/mpris_properties.h"
 #include "host/media/mpris/session_bus.h"
@@ -60,7 +61,37 @@ class MprisSession : public Session {
     return playback_rate_of(properties_.get());
   }
 
+  Result<bool> try_toggle_play_pause() override {
+    if (const auto* failure = load()) return Failure{*failure};
+    const bool playing = playback_status_of(properties_.get()) == PlaybackStatus::playing;
+    return transport("PlayPause", playing ? "CanPause" : "CanPlay");
+  }
+
+  Result<bool> try_skip_previous() override { return transport("Previous", "CanGoPrevious"); }
+
+  Result<bool> try_skip_next() override { return transport("Next", "CanGoNext"); }
+
+  std::optional<std::string> thumbnail_data_url() override {
+    if (load() != nullptr) return std::nullopt;
+    const auto url = art_url_of(properties_.get());
+    if (url.empty()) return std::nullopt;
+    return artwork_data_url(url);
+  }
+
  private:
+  // Calls a Player method unless the player says it cannot do it, which counts as declining.
+  Result<bool> transport(const char* method, const char* capability) {
+    if (const auto* failure = load()) return Failure{*failure};
+    if (!capability_of(properties_.get(), "CanControl") ||
+        !capability_of(properties_.get(), capability)) {
+      return false;
+    }
+    auto reply = call(connection_.get(), bus_name_.c_str(), object_path, player_interface, method,
+                      nullptr, nullptr);
+    if (!reply.ok()) return Failure{reply.error()};
+    return true;
+  }
+
   // Reads every Player property with one GetAll, the first time any is needed; answers the
   // failure's text if that reading failed.
   const std::string* load() {

@@ -1,16 +1,16 @@
+#include "host/media/mpris/mpris_source.h"
+#include "host/media/session_transport.h"
 #include "host/media/transport.h"
 
 namespace mirl::media {
 
-Result<bool> media_control(std::string_view /*id*/, std::string_view /*action*/) {
-  return Failure{"Unsupported media action"};
+Result<bool> media_control(std::string_view id, std::string_view action) {
+  return media_control(mpris::request_mpris_manager, id, action);
 }
 
-Result<std::optional<std::string>> media_artwork(std::string_view /*id*/,
-                                                 std::string_view /*title*/,
-                                                 std::string_view /*artist*/,
-                                                 std::string_view /*album*/) {
-  return std::optional<std::string>{};
+Result<std::optional<std::string>> media_artwork(std::string_view id, std::string_view title,
+                                                 std::string_view artist, std::string_view album) {
+  return media_artwork(mpris::request_mpris_manager, id, title, artist, album);
 }
 
 }  // namespace mirl::media

@@ -1,0 +1,235 @@
+// media_control and media_artwork over MPRIS, against demo players on a private bus.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/media/media_session.h"
+#include "host/media/mpris/testing/bus_fixture.h"
+#include "host/media/transport.h"
+
+namespace mirl::media {
+namespace {
+
+using testing::DemoPlayerProcess;
+using strings = std::vector<std::string>;
+
+const bool bus_installed = (testing::use_private_session_bus(), true);
+
+bool playing(const std::string& id) {
+  const auto snapshot = snapshot_sessions();
+  if (!snapshot.ok()) return false;
+  for (const auto& session : snapshot.value()) {
+    if (session.id == id) return session.playing;
+  }
+  return false;
+}
+
+std::string title(const std::string& id) {
+  const auto snapshot = snapshot_sessions();
+  if (!snapshot.ok()) return "";
+  for (const auto& session : snapshot.value()) {
+    if (session.id == id) return session.title;
+  }
+  return "";
+}
+
+TEST(MprisControlTest, EachActionReachesThePlayerAndIsAccepted) {
+  const DemoPlayerProcess player({"--title", "Song"});
+  ASSERT_TRUE(player.ready());
+
+  const auto toggled = media_control("demo", "toggle");
+  ASSERT_TRUE(toggled.ok()) << toggled.error();
+  EXPECT_TRUE(toggled.value());
+  EXPECT_TRUE(testing::wait_until([] { return !playing("demo"); }));
+
+  const auto previous = media_control("demo", "previous");
+  ASSERT_TRUE(previous.ok()) << previous.error();
+  EXPECT_TRUE(previous.value());
+  const auto next = media_control("demo", "next");
+  ASSERT_TRUE(next.ok()) << next.error();
+  EXPECT_TRUE(next.value());
+
+  EXPECT_EQ(player.calls(), (strings{"PlayPause", "Previous", "Next"}));
+  EXPECT_EQ(title("demo"), "Song (previous) (next)");
+}
+
+struct DeclineCase {
+  std::vector<std::string> options;
+  const char* action;
+};
+
+class MprisDeclineTest : public ::testing::TestWithParam<DeclineCase> {};
+
+TEST_P(MprisDeclineTest, APlayerThatCannotDoItDeclinesWithoutACall) {
+  std::vector<std::string> options{"--title", "Song"};
+  options.insert(options.end(), GetParam().options.begin(), GetParam().options.end());
+  const DemoPlayerProcess player(options);
+  ASSERT_TRUE(player.ready());
+
+  const auto result = media_control("demo", GetParam().action);
+
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_FALSE(result.value());
+  EXPECT_EQ(player.calls(), strings{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MprisDeclineTest,
+    ::testing::Values(DeclineCase{{"--can-go-next", "false"}, "next"},
+                      DeclineCase{{"--can-go-previous", "false"}, "previous"},
+                      DeclineCase{{"--can-pause", "false"}, "toggle"},
+                      DeclineCase{{"--status", "Paused", "--can-play", "false"}, "toggle"},
+                      DeclineCase{{"--can-control", "false"}, "toggle"},
+                      DeclineCase{{"--can-control", "false"}, "next"}));
+
+TEST(MprisControlTest, ACapabilityTurnedOffLaterIsHonoured) {
+  const DemoPlayerProcess player({"--title", "Song"});
+  ASSERT_TRUE(player.ready());
+  ASSERT_TRUE(player.control("SetCapability", g_variant_new("(sb)", "CanGoNext", FALSE)));
+
+  const auto result = media_control("demo", "next");
+
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_FALSE(result.value());
+  EXPECT_EQ(player.calls(), strings{});
+}
+
+TEST(MprisControlTest, AnActionInAnotherCaseIsUnsupported) {
+  const DemoPlayerProcess player({"--title", "Song"});
+  ASSERT_TRUE(player.ready());
+  for (const char* action : {"Toggle", "NEXT", "play", ""}) {
+    const auto result = media_control("demo", action);
+    ASSERT_FALSE(result.ok()) << action;
+    EXPECT_EQ(result.error(), "Unsupported media action") << action;
+  }
+  EXPECT_EQ(player.calls(), strings{});
+}
+
+TEST(MprisControlTest, AnUnknownPlayerIsNoLongerAvailableWhateverTheAction) {
+  const DemoPlayerProcess player({"--title", "Song"});
+  ASSERT_TRUE(player.ready());
+  for (const char* id : {"gone", "Demo", "org.mpris.MediaPlayer2.demo", ""}) {
+    for (const char* action : {"toggle", "Toggle", "bogus"}) {
+      const auto result = media_control(id, action);
+      ASSERT_FALSE(result.ok()) << id << " " << action;
+      EXPECT_EQ(result.error(), "This player is no longer available.") << id << " " << action;
+    }
+  }
+}
+
+TEST(MprisControlTest, APlayerThatFailsGivesAnErrorText) {
+  // The test's own connection owns a player name but serves no player.
+  const guint owner =
+      g_bus_own_name_on_connection(testing::test_connection(), "org.mpris.MediaPlayer2.broken",
+                                   G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(testing::wait_until([] {
+    const auto result = media_control("broken", "next");
+    return result.ok() || result.error() != "This player is no longer available.";
+  }));
+
+  const auto result = media_control("broken", "next");
+
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find(" (0x"), std::string::npos) << result.error();
+  EXPECT_EQ(result.error().back(), ')') << result.error();
+  g_bus_unown_name(owner);
+}
+
+TEST(MprisControlTest, ASlowPlayerIsAnsweredOnceItAnswers) {
+  const DemoPlayerProcess player({"--title", "Song", "--delay-ms", "1500"});
+  ASSERT_TRUE(player.ready());
+  const auto result = media_control("demo", "next");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_TRUE(result.value());
+  EXPECT_EQ(player.calls(), strings{"Next"});
+}
+
+// A directory of artwork files that goes away with the test.
+class ArtworkFiles {
+ public:
+  ArtworkFiles()
+      : directory_(std::filesystem::temp_directory_path() /
+                   ("mirl-artwork-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(directory_);
+  }
+  ArtworkFiles(const ArtworkFiles&) = delete;
+  ArtworkFiles& operator=(const ArtworkFiles&) = delete;
+  ArtworkFiles(ArtworkFiles&&) = delete;
+  ArtworkFiles& operator=(ArtworkFiles&&) = delete;
+  ~ArtworkFiles() { std::filesystem::remove_all(directory_); }
+
+  // A file of `size` bytes that begins like a JPEG when `jpeg`; answers its file:// URL.
+  [[nodiscard]] std::string write(const std::string& name, std::size_t size,
+                                  bool jpeg = true) const {
+    std::string bytes(size, 'x');
+    if (jpeg && size >= 3) bytes.replace(0, 3, "\xFF\xD8\xFF");
+    const auto path = directory_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return "file://" + path.string();
+  }
+
+ private:
+  std::filesystem::path directory_;
+};
+
+Result<std::optional<std::string>> artwork_of(const std::string& art_url,
+                                              const char* asked_title = "Song") {
+  const DemoPlayerProcess player(
+      {"--title", "Song", "--artist", "Artist", "--album", "Album", "--art-url", art_url});
+  EXPECT_TRUE(player.ready());
+  return media_artwork("demo", asked_title, "Artist", "Album");
+}
+
+TEST(MprisArtworkTest, ReturnsAPngDataUrl) {
+  const std::string png =
+      "data:image/png;base64,"
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+      "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+  const auto result = artwork_of(png);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value(), png);
+}
+
+TEST(MprisArtworkTest, FilesAreReturnedOnlyWithinTheLimitsAndWhenTheyArePictures) {
+  const ArtworkFiles files;
+  const auto largest = artwork_of(files.write("largest.jpg", 2'000'000));
+  ASSERT_TRUE(largest.ok()) << largest.error();
+  ASSERT_TRUE(largest.value().has_value());
+  EXPECT_TRUE(largest.value()->starts_with("data:image/jpeg;base64,/9j/"));
+  EXPECT_EQ(largest.value()->size(), std::string("data:image/jpeg;base64,").size() + 2'666'668);
+
+  for (const auto& url : {files.write("too-large.jpg", 2'000'001), files.write("empty.jpg", 0),
+                          files.write("text.jpg", 100, false)}) {
+    const auto result = artwork_of(url);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), std::nullopt) << url;
+  }
+}
+
+TEST(MprisArtworkTest, ATitleOneCharacterOffGivesNothing) {
+  const ArtworkFiles files;
+  const auto url = files.write("cover.jpg", 64);
+  const auto same = artwork_of(url, "Song");
+  ASSERT_TRUE(same.ok()) << same.error();
+  EXPECT_TRUE(same.value().has_value());
+  const auto other = artwork_of(url, "Sony");
+  ASSERT_TRUE(other.ok()) << other.error();
+  EXPECT_EQ(other.value(), std::nullopt);
+}
+
+TEST(MprisArtworkTest, AnUnknownPlayerOrAPlayerWithoutArtGivesNothing) {
+  const DemoPlayerProcess player({"--title", "Song", "--artist", "Artist", "--album", "Album"});
+  ASSERT_TRUE(player.ready());
+  for (const char* id : {"demo", "gone"}) {
+    const auto result = media_artwork(id, "Song", "Artist", "Album");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), std::nullopt) << id;
+  }
+}
+
+}  // namespace
+}  // namespace mirl::media

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/media/session_source.h"
+#include "host/result.h"
+
+namespace mirl::media {
+
+inline constexpr std::string_view player_gone_text = "This player is no longer available.";
+inline constexpr std::string_view unsupported_action_text = "Unsupported media action";
+
+// The first session in the list whose id equals `id` byte for byte; null when none does; the
+// error text when an id could not be read before a match was found.
+Result<Session*> find_session(const SessionList& sessions, std::string_view id);
+
+// The picture of the session's track, but only while it still is the track named: title, artist
+// and album must all be equal byte for byte.
+std::optional<std::string> read_artwork(Session& session, std::string_view title,
+                                        std::string_view artist, std::string_view album);
+
+// `media_control` and `media_artwork` over any session source.
+Result<bool> media_control(const ManagerRequest& request_manager, std::string_view id,
+                           std::string_view action);
+Result<std::optional<std::string>> media_artwork(const ManagerRequest& request_manager,
+                                                 std::string_view id, std::string_view title,
+                                                 std::string_view artist, std::string_view album);
+
+}  // namespace mirl::media

@@ -1,0 +1,216 @@
+#include "host/media/session_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/media/fake_session_source.h"
+
+namespace mirl::media {
+namespace {
+
+using fake::SessionState;
+
+SessionState session(const std::string& id, std::optional<bool> answer = true,
+                     std::optional<std::string> picture = std::nullopt) {
+  SessionState state;
+  state.id = id;
+  state.properties = {"Song", "Artist", "Album"};
+  state.transport_answer = answer;
+  state.picture = std::move(picture);
+  return state;
+}
+
+SessionState unreadable_id() {
+  SessionState state;
+  state.faults.id = true;
+  return state;
+}
+
+// What a call should answer: a value, or the text of its failure.
+struct Expected {
+  std::optional<bool> value;
+  std::string error;
+};
+
+struct ControlCase {
+  const char* name;
+  std::vector<SessionState> sessions;
+  std::optional<std::string> list_failure;
+  const char* id;
+  const char* action;
+  Expected expected;
+  std::vector<std::string> calls;
+};
+
+class MediaControlTest : public testing::TestWithParam<ControlCase> {};
+
+TEST_P(MediaControlTest, FindsThePlayerThenChecksTheAction) {
+  const auto& param = GetParam();
+  auto calls = std::make_shared<std::vector<std::string>>();
+
+  const auto result = media_control(fake::manager_of(param.sessions, param.list_failure, calls),
+                                    param.id, param.action);
+
+  if (param.expected.value) {
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), *param.expected.value);
+  } else {
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), param.expected.error);
+  }
+  EXPECT_EQ(*calls, param.calls);
+}
+
+const char* const gone = "This player is no longer available.";
+const char* const unsupported = "Unsupported media action";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MediaControlTest,
+    testing::Values(
+        ControlCase{
+            "Toggle", {session("a"), session("b")}, {}, "b", "toggle", {true, ""}, {"b:toggle"}},
+        ControlCase{"Previous", {session("a")}, {}, "a", "previous", {true, ""}, {"a:previous"}},
+        ControlCase{"Next", {session("a")}, {}, "a", "next", {true, ""}, {"a:next"}},
+        ControlCase{"Declined", {session("a", false)}, {}, "a", "next", {false, ""}, {"a:next"}},
+        ControlCase{"CallFails",
+                    {session("a", std::nullopt)},
+                    {},
+                    "a",
+                    "toggle",
+                    {std::nullopt, "The player hung up (0x80070006)"},
+                    {"a:toggle"}},
+        ControlCase{"ActionInOtherCase",
+                    {session("a")},
+                    {},
+                    "a",
+                    "Toggle",
+                    {std::nullopt, unsupported},
+                    {}},
+        ControlCase{
+            "UnknownAction", {session("a")}, {}, "a", "stop", {std::nullopt, unsupported}, {}},
+        ControlCase{"UnknownId", {session("a")}, {}, "b", "toggle", {std::nullopt, gone}, {}},
+        ControlCase{
+            "UnknownIdAndAction", {session("a")}, {}, "b", "Toggle", {std::nullopt, gone}, {}},
+        ControlCase{"IdInOtherCase", {session("vlc")}, {}, "VLC", "next", {std::nullopt, gone}, {}},
+        ControlCase{"NoSessions", {}, {}, "a", "next", {std::nullopt, gone}, {}},
+        ControlCase{"FirstOfTwoWithTheSameId",
+                    {session("app", true), session("app", false)},
+                    {},
+                    "app",
+                    "next",
+                    {true, ""},
+                    {"app:next"}},
+        ControlCase{"UnreadableIdBeforeTheMatch",
+                    {session("a"), unreadable_id(), session("b")},
+                    {},
+                    "b",
+                    "next",
+                    {std::nullopt, "id unreadable (0x80004005)"},
+                    {}},
+        ControlCase{"UnreadableIdAfterTheMatch",
+                    {session("a"), unreadable_id()},
+                    {},
+                    "a",
+                    "next",
+                    {true, ""},
+                    {"a:next"}},
+        ControlCase{"ListFails",
+                    {session("a")},
+                    "Timeout was reached (0x00000018)",
+                    "a",
+                    "next",
+                    {std::nullopt, "Timeout was reached (0x00000018)"},
+                    {}}),
+    [](const testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
+
+TEST(MediaControlTest, AManagerThatCannotBeObtainedGivesItsText) {
+  const auto result = media_control(fake::unavailable_manager("No bus (0x00000001)"), "a", "next");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "No bus (0x00000001)");
+}
+
+struct ArtworkCase {
+  const char* name;
+  std::vector<SessionState> sessions;
+  const char* id;
+  MediaProperties asked;
+  std::optional<std::string> expected;
+};
+
+class MediaArtworkTest : public testing::TestWithParam<ArtworkCase> {};
+
+TEST_P(MediaArtworkTest, ShowsThePictureOnlyForTheTrackStillPlaying) {
+  const auto& param = GetParam();
+  const auto result = media_artwork(fake::manager_of(param.sessions), param.id, param.asked.title,
+                                    param.asked.artist, param.asked.album);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value(), param.expected);
+}
+
+const std::string picture = "data:image/png;base64,iVBORw0KGgo=";
+const MediaProperties playing_track{"Song", "Artist", "Album"};
+
+SessionState unreadable_properties() {
+  auto state = session("a", true, picture);
+  state.faults.properties = true;
+  return state;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MediaArtworkTest,
+    testing::Values(
+        ArtworkCase{"SameTrack", {session("a", true, picture)}, "a", playing_track, picture},
+        ArtworkCase{"TitleOneCharacterOff",
+                    {session("a", true, picture)},
+                    "a",
+                    {"Songs", "Artist", "Album"},
+                    std::nullopt},
+        ArtworkCase{"ArtistOff",
+                    {session("a", true, picture)},
+                    "a",
+                    {"Song", "artist", "Album"},
+                    std::nullopt},
+        ArtworkCase{
+            "AlbumOff", {session("a", true, picture)}, "a", {"Song", "Artist", ""}, std::nullopt},
+        ArtworkCase{"NoPicture", {session("a")}, "a", playing_track, std::nullopt},
+        ArtworkCase{"UnknownId", {session("a", true, picture)}, "b", playing_track, std::nullopt},
+        ArtworkCase{
+            "PropertiesUnreadable", {unreadable_properties()}, "a", playing_track, std::nullopt},
+        ArtworkCase{"FirstOfTwoWithTheSameId",
+                    {session("app", true, picture), session("app", true, "data:image/gif;base64,")},
+                    "app",
+                    playing_track,
+                    picture}),
+    [](const testing::TestParamInfo<ArtworkCase>& info) { return info.param.name; });
+
+TEST(MediaArtworkTest, FailuresToListOrToReadAnIdGiveTheirText) {
+  const auto list_failed =
+      media_artwork(fake::manager_of({session("a")}, "List failed (0x00000005)"), "a", "", "", "");
+  ASSERT_FALSE(list_failed.ok());
+  EXPECT_EQ(list_failed.error(), "List failed (0x00000005)");
+
+  const auto id_failed =
+      media_artwork(fake::manager_of({unreadable_id(), session("a", true, picture)}), "a", "Song",
+                    "Artist", "Album");
+  ASSERT_FALSE(id_failed.ok());
+  EXPECT_EQ(id_failed.error(), "id unreadable (0x80004005)");
+}
+
+TEST(FindSessionTest, AnswersNullWhenNoIdMatches) {
+  fake::CallLog calls;
+  SessionList sessions;
+  sessions.push_back(std::make_unique<fake::FakeSession>(session("a"), calls));
+  const auto found = find_session(sessions, "a ");
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(found.value(), nullptr);
+  const auto match = find_session(sessions, "a");
+  ASSERT_TRUE(match.ok());
+  EXPECT_EQ(match.value(), sessions.front().get());
+}
+
+}  // namespace
+}  // namespace mirl::media
