@@ -1,6 +1,7 @@
 #include "host/media/mpris/mpris_source.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,7 +76,13 @@ class MprisSession : public Session {
     if (load() != nullptr) return std::nullopt;
     const auto url = art_url_of(properties_.get());
     if (url.empty()) return std::nullopt;
-    return artwork_data_url(url);
+    ArtworkFetchSettings settings;
+    // Only a test sets this, to trust its local server's throw-away authority; verification
+    // itself stays on.
+    if (const char* ca_file = std::getenv("MIRL_TEST_CA_FILE"); ca_file != nullptr) {
+      settings.ca_file = ca_file;
+    }
+    return artwork_data_url(url, settings);
   }
 
  private:

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/catalog/https_fake.h"
 #include "host/media/media_session.h"
 #include "host/media/mpris/testing/bus_fixture.h"
 #include "host/media/transport.h"
@@ -192,6 +194,24 @@ TEST(MprisArtworkTest, ReturnsAPngDataUrl) {
   const auto result = artwork_of(png);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result.value(), png);
+}
+
+TEST(MprisArtworkTest, ReturnsAnHttpsPicture) {
+  const fakes::HttpsFake server;
+  g_setenv("MIRL_TEST_CA_FILE", server.ca_file().c_str(), TRUE);
+  const std::string png_base64 =
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+      "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+  gsize size = 0;
+  const std::unique_ptr<guchar, mpris::GFree> png(g_base64_decode(png_base64.c_str(), &size));
+  server.set_route("/route/cover.png", 200, {{"Content-Type", "image/png"}},
+                   std::string_view(reinterpret_cast<const char*>(png.get()), size));
+
+  const auto result = artwork_of(server.address("/route/cover.png"));
+
+  g_unsetenv("MIRL_TEST_CA_FILE");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value(), "data:image/png;base64," + png_base64);
 }
 
 TEST(MprisArtworkTest, FilesAreReturnedOnlyWithinTheLimitsAndWhenTheyArePictures) {
