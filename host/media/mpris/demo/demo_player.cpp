@@ -275,7 +275,10 @@ class DemoPlayer {
       g_variant_get(parameters, "(&s&sv)", &interface, &name, &raw_value);
       const VariantPtr value(raw_value);
       if (std::string_view(name) == "Rate") set_rate(g_variant_get_double(value.get()));
-      if (std::string_view(name) == "Volume") volume_ = g_variant_get_double(value.get());
+      if (std::string_view(name) == "Volume") {
+        volume_ = g_variant_get_double(value.get());
+        emit_changed("Volume", g_variant_new_double(volume_));
+      }
       g_dbus_method_invocation_return_value(invocation, nullptr);
     }
   }
