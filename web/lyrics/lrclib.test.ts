@@ -40,7 +40,7 @@ function record(overrides: Partial<LyricRecord> = {}): LyricRecord {
   };
 }
 
-const notFound: FakeHandler = () => ({ status: 404, body: '{"message":"Failed to find specified track"}' });
+const notFound: FakeHandler = () => ({ status: 404, body: '{"message":"Track not found"}' });
 
 /** A fake LRCLIB, a manual clock and time limits, and the page-wide deadline made local. */
 function harness(routes: { get?: FakeHandler; search?: FakeHandler } = {}) {
