@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "host/catalog/curl_handles.h"
 
@@ -29,6 +31,7 @@ using catalog::EasyHandle;
 constexpr const char* python = "/usr/bin/python3";
 constexpr std::chrono::seconds start_limit{30};
 constexpr long control_timeout_ms = 10000;
+constexpr std::chrono::seconds stop_grace{10};
 
 struct GFreeDeleter {
   void operator()(gchar* text) const { g_free(text); }
@@ -67,6 +70,18 @@ std::string base64(std::string_view bytes) {
   const std::unique_ptr<gchar, GFreeDeleter> encoded(
       g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
   return encoded.get();
+}
+
+// True once the child has ended and been reaped.
+bool ended_within(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  do {
+    int status = 0;
+    const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped == pid || (reaped < 0 && errno != EINTR)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 }  // namespace
@@ -116,15 +131,22 @@ HttpsFake::~HttpsFake() {
   stop();
 }
 
+// Closing the fake's input is its quiet way out; SIGTERM and then SIGKILL follow only if it does
+// not go, so a wedged fake can neither outlive the test nor hang it.
 void HttpsFake::stop() {
   if (stdin_fd_ >= 0) {
     close(stdin_fd_);
     stdin_fd_ = -1;
   }
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    if (!ended_within(pid_, stop_grace)) {
+      kill(pid_, SIGTERM);
+      if (!ended_within(pid_, stop_grace)) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+      }
+    }
     pid_ = -1;
   }
   std::error_code ignored;

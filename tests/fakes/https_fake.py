@@ -374,7 +374,14 @@ def main():
     signal.signal(signal.SIGINT, stop)
     if options.exit_on_stdin_eof:
         def watch_stdin():
-            sys.stdin.buffer.read()
+            # A raw read: a thread blocked inside sys.stdin's buffered reader
+            # holds its lock, and the interpreter aborts when it cannot take
+            # that lock on the way out after SIGTERM.
+            try:
+                while os.read(sys.stdin.fileno(), 4096):
+                    pass
+            except OSError:
+                pass  # an unreadable input counts as a closed one
             stop()
         threading.Thread(target=watch_stdin, daemon=True).start()
 
