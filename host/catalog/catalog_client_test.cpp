@@ -310,7 +310,9 @@ TEST_F(CatalogClientTest, AnotherStatusIsHandedBackWithoutItsBody) {
   // The fake announces a body for these and then sends nothing: reading it would run into the
   // time-out, so an answer at all shows the body was left unread.
   const StatusCase cases[] = {
-      {"/status/404", 404}, {"/status/500", 500}, {"/status/302", 302}, {"/redirect", 301}};
+      {"/status/404", 404}, {"/status/500", 500}, {"/status/302", 302},
+      {"/redirect", 301},   {"/status/203", 203},
+  };
   for (const StatusCase& test_case : cases) {
     SCOPED_TRACE(test_case.behaviour);
     server->reset();
@@ -341,8 +343,14 @@ struct SizeCase {
 TEST_F(CatalogClientTest, HoldsNoMoreThanTwoMillionBytes) {
   const SizeCase cases[] = {
       // Announced and then never sent: only a refusal before reading ends this quickly.
-      {"/announce/2000001", 0},      {"/size/2000001", 0},    {"/size/2000000", 2000000},
-      {"/chunked/2000000", 2000000}, {"/chunked/2000001", 0}, {"/chunked/5000000", 0},
+      {"/announce/2000001", 0},
+      {"/size/2000001", 0},
+      {"/size/2000000", 2000000},
+      {"/chunked/2000000", 2000000},
+      {"/chunked/2000001", 0},
+      {"/chunked/5000000", 0},
+      // A terabyte: a client that reads on past the limit before refusing runs into the time-out.
+      {"/chunked/1000000000000", 0},
   };
   for (const SizeCase& test_case : cases) {
     SCOPED_TRACE(test_case.behaviour);
@@ -428,6 +436,59 @@ TEST_F(CatalogClientTest, AClientThatCouldNotBeBuiltMakesEveryCallUnavailable) {
   EXPECT_EQ(outcome(answer_catalog_call(invalid, gate, source)), "Invalid lyric query");
   EXPECT_EQ(builds_asked, 1);
   EXPECT_EQ(gate.in_flight(), 0);
+}
+
+// ---- Which failure wins ---------------------------------------------------------------------
+
+struct OrderCase {
+  const char* name;
+  CatalogRequest request;
+  int slots_taken;     // by other calls before this one
+  bool client_builds;  // a client that can be built, with addresses that are no URLs
+  const char* text;
+  int builds_asked;
+};
+
+// The checks run in a fixed order and the first failing one names the failure: the arguments,
+// the gate, the client, the catalog's name, its address.
+TEST_F(CatalogClientTest, TheFirstFailingStepNamesTheFailure) {
+  CatalogRequest nameless = a_request("LrcMux");
+  nameless.title = "";
+  const OrderCase cases[] = {
+      {"bad arguments beat a full gate", nameless, 2, false, "Invalid lyric query", 0},
+      {"a full gate beats a missing client and an unknown name", a_request("LrcMux"), 2, false,
+       "Catalog requests busy", 0},
+      {"a missing client beats an unknown name", a_request("LrcMux"), 1, false,
+       "Catalog client unavailable", 1},
+      {"an unknown name beats an unreadable address", a_request("LrcMux"), 0, true,
+       "Unknown lyric catalog", 1},
+      {"an unreadable address", a_request("lrcmux"), 1, true, "Invalid catalog destination", 1},
+  };
+  CatalogSettings unreadable = settings_for("/ok");
+  unreadable.lrcmux_address = "not a url";
+  unreadable.betterlyrics_address = "not a url";
+  const Result<CatalogClient> built = CatalogClient::create(unreadable);
+  ASSERT_TRUE(built.ok()) << built.error();
+  CatalogSettings missing_ca = settings_for("/ok");
+  missing_ca.ca_file = "/nonexistent/mirl-test-ca.pem";
+  const Result<CatalogClient> failed = CatalogClient::create(missing_ca);
+  ASSERT_FALSE(failed.ok());
+
+  for (const OrderCase& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    CatalogGate gate;
+    std::vector<CatalogGate::Slot> others;
+    for (int index = 0; index < test_case.slots_taken; ++index) others.push_back(*gate.try_take());
+    int builds_asked = 0;
+    const CatalogClientSource source = [&]() -> const Result<CatalogClient>& {
+      ++builds_asked;
+      return test_case.client_builds ? built : failed;
+    };
+    EXPECT_EQ(outcome(answer_catalog_call(test_case.request, gate, source)), test_case.text);
+    EXPECT_EQ(builds_asked, test_case.builds_asked);
+    EXPECT_EQ(gate.in_flight(), test_case.slots_taken);
+  }
+  EXPECT_EQ(server->stats().total, 0);
 }
 
 // ---- The gate -----------------------------------------------------------------------------
