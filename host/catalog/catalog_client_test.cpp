@@ -382,28 +382,31 @@ TEST_F(CatalogClientTest, NamesWhatWentWrongOnTheWire) {
   }
 }
 
-TEST_F(CatalogClientTest, RefusesPlainHttpWithoutSendingAnything) {
-  CatalogSettings settings = settings_for("/ok");
-  settings.lrcmux_address = server->plain_address("/ok");
-  CatalogGate gate;
-  EXPECT_EQ(outcome(call_with(settings, a_request("lrcmux"), gate)),
-            "Catalog request failed or timed out");
-  EXPECT_EQ(server->stats().total, 0) << "the plain-HTTP port answers; the client must not ask";
-}
+struct NoAnswerCase {
+  const char* name;
+  std::function<void(CatalogSettings&)> change;
+};
 
-TEST_F(CatalogClientTest, RefusesAServerItCannotVerify) {
-  CatalogSettings settings = settings_for("/ok");
-  settings.ca_file = "";
-  CatalogGate gate;
-  EXPECT_EQ(outcome(call_with(settings, a_request(), gate)), "Catalog request failed or timed out");
-  EXPECT_EQ(server->stats().total, 0);
-}
-
-TEST_F(CatalogClientTest, AnUnreachableCatalogFails) {
-  CatalogSettings settings = settings_for("/ok");
-  settings.lrcmux_address = "https://127.0.0.1:1";
-  CatalogGate gate;
-  EXPECT_EQ(outcome(call_with(settings, a_request(), gate)), "Catalog request failed or timed out");
+// Whatever keeps an answer from coming, nothing reaches the server and the call names no cause.
+TEST_F(CatalogClientTest, NoAnswerIsARequestThatFailed) {
+  const NoAnswerCase cases[] = {
+      // The plain-HTTP port would answer: only the client's refusal keeps the count at 0.
+      {"a plain-HTTP address",
+       [](CatalogSettings& s) { s.lrcmux_address = server->plain_address("/ok"); }},
+      {"a server no trusted authority vouches for", [](CatalogSettings& s) { s.ca_file = ""; }},
+      {"an unreachable server",
+       [](CatalogSettings& s) { s.lrcmux_address = "https://127.0.0.1:1"; }},
+  };
+  for (const NoAnswerCase& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    server->reset();
+    CatalogSettings settings = settings_for("/ok");
+    test_case.change(settings);
+    CatalogGate gate;
+    EXPECT_EQ(outcome(call_with(settings, a_request("lrcmux"), gate)),
+              "Catalog request failed or timed out");
+    EXPECT_EQ(server->stats().total, 0);
+  }
 }
 
 TEST_F(CatalogClientTest, AnAddressThatIsNoUrlIsAnInvalidDestination) {
