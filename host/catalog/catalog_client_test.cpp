@@ -481,6 +481,7 @@ TEST_F(CatalogClientTest, TheFirstFailingStepNamesTheFailure) {
     SCOPED_TRACE(test_case.name);
     CatalogGate gate;
     std::vector<CatalogGate::Slot> others;
+    others.reserve(test_case.slots_taken);
     for (int index = 0; index < test_case.slots_taken; ++index) others.push_back(*gate.try_take());
     int builds_asked = 0;
     const CatalogClientSource source = [&]() -> const Result<CatalogClient>& {

@@ -108,7 +108,7 @@ class FakeProcess {
   }
 
   // Waits for the end; "exit 0" for a clean one, and whatever it wrote to its error stream.
-  std::string wait_for_end() const {
+  [[nodiscard]] std::string wait_for_end() const {
     g_subprocess_wait(process_.get(), nullptr, nullptr);
     std::string how = g_subprocess_get_if_exited(process_.get())
                           ? "exit " + std::to_string(g_subprocess_get_exit_status(process_.get()))
