@@ -122,6 +122,14 @@ describe('the shared index', () => {
     expect(calls).toBe(2);
   });
 
+  it('loads an index of exactly 10,000,000 characters', async () => {
+    const entry = JSON.stringify({ metadata: [['musicName', ['Other']], ['artists', ['Artist']]], rawLyricFile: 'o.ttml' });
+    const service = database(entry + ' '.repeat(10_000_000 - entry.length));
+    const cache: AmllIndexCache = { load: null };
+    expect(await lookUp(track(), service, cache)).toBeNull();
+    await expect(cache.load).resolves.toHaveLength(1);
+  });
+
   it('keeps loading when the lookup is cancelled, limits the load to 15 s, and then fails with the reason', async () => {
     let answer: (reply: FakeReply) => void = () => undefined;
     const service = database(() => new Promise<FakeReply>((resolve) => (answer = resolve)));
@@ -137,7 +145,8 @@ describe('the shared index', () => {
     controller.abort('track changed');
     expect(service.requests[0]?.signal?.aborted).toBe(false);
     expect(timeouts.limits).toEqual([15_000]);
-    answer({ body: indexText([{ file: 'a.ttml' }]) });
+    // No entry names the track, so no file request could carry the cancellation instead.
+    answer({ body: indexText([{ title: 'Other', file: 'a.ttml' }]) });
     await expect(result).rejects.toBe('track changed');
     expect(service.paths()).toEqual([INDEX_PATH]);
     await expect(cache.load).resolves.toHaveLength(1);
@@ -168,6 +177,7 @@ describe('accepting a lyric file', () => {
     ['a document 3 s longer', ttmlDocument([lineEndingAt(150)], 203), '', true],
     ['a document 3.5 s shorter', ttmlDocument([lineEndingAt(150)], 196.5), 'Album', false],
     ['a line ending 1.5 s after the track', ttmlDocument([lineEndingAt(201.5)], 200), '', true],
+    ['a line ending 2 s after the track', ttmlDocument([lineEndingAt(202)], 200), '', true],
     ['a line ending 2.5 s after the track', ttmlDocument([lineEndingAt(202.5)], 200), '', false],
     ['no duration, and the album matches', ttmlDocument([lineEndingAt(150)]), 'ALBUM (Deluxe)!', true],
     ['no duration, and another album', ttmlDocument([lineEndingAt(150)]), 'Other Album', false],

@@ -32,16 +32,20 @@ describe('readJsonTimedLines', () => {
     ['a blank word', 'Hello', [w('Hello', 1000, 1200), w(' ', 1200, 1300)], false],
     ['a word without a text', 'Hello', [w('Hello', 1000, 1200), w(null, 1200, 1300)], false],
     ['an empty word list', 'Hello', [], false],
+    ['words starting together, one of no length', 'ab', [w('a', 1000, 1000), w('b', 1000, 2000)], true],
   ])('%s: keeps words %s', (_name, text, words, kept) => {
     const [read] = readJsonTimedLines([line(text, 1000, 2000, words)], 200);
     expect(read).toMatchObject({ time: 1, end: 2, text });
     expect(read?.words !== undefined).toBe(kept);
   });
 
-  it('gives no words to a line with more than 1000 of them', () => {
-    const words = Array.from({ length: 1001 }, (_, i) => w('a', 1000 + i, 1000 + i));
-    const [read] = readJsonTimedLines([line('a'.repeat(1001), 1000, 3000, words)], 200);
-    expect(read?.words).toBeUndefined();
+  it.each([
+    [1000, true],
+    [1001, false],
+  ])('gives a line of %d words its words: %s', (count, kept) => {
+    const words = Array.from({ length: count }, (_, i) => w('a', 1000 + i, 1000 + i));
+    const [read] = readJsonTimedLines([line('a'.repeat(count), 1000, 3000, words)], 200);
+    expect(read?.words?.length).toBe(kept ? count : undefined);
   });
 
   it.each([

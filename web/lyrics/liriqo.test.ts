@@ -74,18 +74,18 @@ describe('liriqoWordRecord', () => {
   it('passes over lyrics running more than 2 s past the recording and takes the next track object', () => {
     const root = answer({
       primary: { syncLevel: 'word', ttml: ttmlDocument([lineEndingAt(202.5)]), provider: 'Late' },
-      tracks: [{ syncLevel: 'word', ttml: ttmlDocument([lineEndingAt(201.5)]), provider: 'InTime' }],
+      tracks: [{ syncLevel: 'word', ttml: ttmlDocument([lineEndingAt(202)]), provider: 'InTime' }],
     });
     expect(liriqoWordRecord(root, track())?.provider).toBe('LiriQo \u00b7 InTime');
   });
 
-  it.each([
-    ['a duration given as text', { ...METADATA, duration: '215' }, track({ duration: 215 }), 215],
-    ['an answer wrapped in data', METADATA, track(), 200],
-  ])('reads %s', (name, metadata, playing, duration) => {
-    const root = { metadata, primary: { syncLevel: 'word', ttml: ttmlDocument([lineEndingAt(150)]) } };
-    const record = liriqoWordRecord(name.includes('data') ? { data: root, metadata: null } : root, playing);
-    expect(record?.duration).toBe(duration);
+  const wordTrack = { syncLevel: 'word', ttml: ttmlDocument([lineEndingAt(150)]) };
+  it.each<[string, unknown, TrackQuery, number]>([
+    ['a duration given as text', { metadata: { ...METADATA, duration: '215' }, primary: wordTrack }, track({ duration: 215 }), 215],
+    ['an answer wrapped in data', { data: { metadata: METADATA, primary: wordTrack }, metadata: null }, track(), 200],
+    ['an answer whose data is null', { data: null, metadata: METADATA, primary: wordTrack }, track(), 200],
+  ])('reads %s', (_name, body, playing, duration) => {
+    expect(liriqoWordRecord(body, playing)?.duration).toBe(duration);
   });
 
   it.each([
@@ -105,6 +105,7 @@ describe('liriqoLineRecord', () => {
       { text: 'Second', start: 5000 },
       { text: '', start: 3000 },
       { text: 'First', start: 1000 },
+      { text: 'At the end', start: 200_000 },
       { text: 'After the end', start: 200_001 },
       { text: 42, start: 4000 },
     ],
@@ -118,6 +119,7 @@ describe('liriqoLineRecord', () => {
       { time: 1, text: 'First' },
       { time: 3, text: '' },
       { time: 5, text: 'Second' },
+      { time: 200, text: 'At the end' },
     ]);
   });
 
@@ -129,6 +131,11 @@ describe('liriqoLineRecord', () => {
     const record = liriqoLineRecord(root, track());
     expect(record).toMatchObject({ id: -1000002, plainLyrics: 'Hello world', provider: 'LiriQo' });
     expect(record?.wordLines).toBeUndefined();
+  });
+
+  it('answers none for a length that is no number, even when the track has none to compare', () => {
+    const root = { metadata: { ...METADATA, duration: 'long' }, primary: { syncLevel: 'line', plain: 'Hello world' } };
+    expect(liriqoLineRecord(root, track({ duration: 0 }))).toBeNull();
   });
 
   it('answers none without lines or plain lyrics', () => {

@@ -173,13 +173,14 @@ export const TTML_CASES: TtmlCase[] = [
     duration: Number.NaN,
   },
   {
-    name: 'paragraphs without usable times or spans give no line; lines and words come out sorted',
+    name: 'paragraphs without usable times or spans give no line, one of no length does; lines and words come out sorted',
     xml: tt(
       '<p begin="10f" end="12"><span begin="11" end="12">frames</span></p>' +
         '<p begin="5" end="4"><span begin="5" end="5">backwards</span></p>' +
         '<p begin="1" end="2">untimed text</p>' +
         '<p begin="00:20.000" end="00:22.000"><span begin="21" end="22">second</span> <span begin="20" end="21">first</span></p>' +
-        '<p begin="0:00:03" end="0:00:04"><span begin="3" end="4">third</span> <span begin="3" end="3.5">same</span></p>',
+        '<p begin="0:00:03" end="0:00:04"><span begin="3" end="4">third</span> <span begin="3" end="3.5">same</span></p>' +
+        '<p begin="30" end="30"><span begin="30" end="30">instant</span></p>',
       '1500ms',
     ),
     lines: [
@@ -201,6 +202,7 @@ export const TTML_CASES: TtmlCase[] = [
           { time: 21, text: 'second', end: 22 },
         ],
       },
+      { time: 30, end: 30, text: 'instant', words: [{ time: 30, text: 'instant', end: 30 }] },
     ],
     duration: 1.5,
   },
