@@ -19,6 +19,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "host/catalog/curl_handles.h"
 
@@ -72,6 +74,53 @@ std::string base64(std::string_view bytes) {
   return encoded.get();
 }
 
+// One end of a pipe, closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&&) = delete;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { reset(); }
+
+  [[nodiscard]] int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset() {
+    if (fd_ >= 0) close(std::exchange(fd_, -1));
+  }
+
+ private:
+  int fd_;
+};
+
+// The read end and the write end of a new pipe, neither inherited by other children.
+std::pair<Descriptor, Descriptor> make_pipe() {
+  std::array<int, 2> ends{-1, -1};
+  if (pipe2(ends.data(), O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  return {Descriptor(ends[0]), Descriptor(ends[1])};
+}
+
+// The child's standard input and output, wired to the given pipe ends.
+class SpawnActions {
+ public:
+  SpawnActions(int input, int output) {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_adddup2(&actions_, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  SpawnActions(SpawnActions&&) = delete;
+  SpawnActions& operator=(SpawnActions&&) = delete;
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+
+  [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+};
+
 // True once the child has ended and been reaped.
 bool ended_within(pid_t pid, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -87,44 +136,38 @@ bool ended_within(pid_t pid, std::chrono::milliseconds limit) {
 }  // namespace
 
 HttpsFake::HttpsFake() : directory_(make_directory()) {
-  std::array<int, 2> to_server{-1, -1};
-  std::array<int, 2> from_server{-1, -1};
-  if (pipe2(to_server.data(), O_CLOEXEC) != 0 || pipe2(from_server.data(), O_CLOEXEC) != 0) {
+  try {
+    start();
+  } catch (...) {
     stop();
-    throw std::runtime_error("pipe2 failed");
+    throw;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, to_server[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, from_server[1], STDOUT_FILENO);
+}
+
+void HttpsFake::start() {
+  auto [server_input, input] = make_pipe();
+  auto [output, server_output] = make_pipe();
   std::vector<std::string> arguments{python, MIRL_HTTPS_FAKE_SCRIPT, "--dir", directory_,
                                      "--exit-on-stdin-eof"};
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  const int spawned = posix_spawn(&pid_, python, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(to_server[0]);
-  close(from_server[1]);
-  stdin_fd_ = to_server[1];
-  if (spawned != 0) {
-    pid_ = -1;
-    close(from_server[0]);
-    stop();
-    throw std::runtime_error("could not start " + std::string(python));
+  {
+    const SpawnActions actions(server_input.get(), server_output.get());
+    if (posix_spawn(&pid_, python, actions.get(), nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
+      throw std::runtime_error("could not start " + std::string(python));
+    }
   }
-  try {
-    std::istringstream ready(read_line(from_server[0], start_limit));
-    std::string word;
-    ready >> word >> https_port_ >> plain_port_ >> ca_file_;
-    if (word != "READY") throw std::runtime_error("unexpected first line from the fake server");
-  } catch (...) {
-    close(from_server[0]);
-    stop();
-    throw;
-  }
-  close(from_server[0]);
+  // Only the child keeps these ends, so its input closes when this process lets go of its end.
+  server_input.reset();
+  server_output.reset();
+  stdin_fd_ = input.release();
+  std::istringstream ready(read_line(output.get(), start_limit));
+  std::string word;
+  ready >> word >> https_port_ >> plain_port_ >> ca_file_;
+  if (word != "READY") throw std::runtime_error("unexpected first line from the fake server");
 }
 
 HttpsFake::~HttpsFake() {

@@ -54,6 +54,7 @@ class HttpsFake {
 
  private:
   std::string control(std::string_view path, const std::string* post_body) const;
+  void start();
   void stop();
 
   std::string directory_;
