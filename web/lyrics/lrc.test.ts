@@ -21,6 +21,7 @@ describe('parseLrc time tags', () => {
 
   test.each<[string]>([
     ['[00:75.00]Text'],
+    ['[00:60.00]Text'],
     ['[00:12.1234]Text'],
     ['[00:5.00]Text'],
     ['[00:12]'],
@@ -85,11 +86,11 @@ describe('parseLrc word stamps', () => {
       },
     ],
     [
-      'a stamp of 61 seconds is ignored with its text, so the word before runs on',
-      '[00:01.00]<00:01.00>one <01:61.00>two <00:03.00>three',
+      'a stamp of 60 seconds or more is ignored with its text, so the word before runs on',
+      '[00:01.00]<00:01.00>one <01:61.00>two <00:60.00>too <00:03.00>three',
       {
         time: 1,
-        text: 'one two three',
+        text: 'one two too three',
         words: [
           { time: 1, text: 'one ', end: 3 },
           { time: 3, text: 'three' },

@@ -158,6 +158,14 @@ describe('the exact lookup', () => {
   });
 
   it.each([
+    ['plain lyrics only', record({ id: 5, syncedLyrics: null })],
+    ['a Lyricsfile only', record({ id: 5, syncedLyrics: null, plainLyrics: null, lyricsfile: 'version: "1.0"\nlines: []\n' })],
+  ])('keeps a record with %s as the exact record when the search fails', async (_name, exact) => {
+    const { lookup } = harness({ get: () => json(exact), search: () => ({ status: 500 }) });
+    expect(await lookup(track()).result).toEqual({ record: exact, candidates: [exact] });
+  });
+
+  it.each([
     ['another recording', record({ trackName: 'Song (Live)' })],
     ['a length far off', record({ duration: 230 })],
     ['nothing to show', record({ syncedLyrics: '', plainLyrics: null })],
