@@ -123,6 +123,8 @@ describe('requests', () => {
     ['chrome.instance_1_42', false],
     ['firefox.instance_2', false],
     ['Brave-Browser', false],
+    ['Opera', false],
+    ['vivaldi.instance_7', false],
     ['spotify', true],
     ['vlc', true],
   ])('a session %s makes the exact lookup: %s', async (id, exact) => {
@@ -191,9 +193,10 @@ describe('search answers', () => {
           'nonsense',
           record({ id: 20 }),
           { ...record({ id: 21 }), syncedLyrics: undefined, lyricsfile: 'version: "1.0"\nlines: []\n' },
+          record({ id: 22, syncedLyrics: null }),
         ]),
     });
-    expect(ids(await lookup(track()).result)).toEqual({ record: 20, candidates: [20, 30, 21] });
+    expect(ids(await lookup(track()).result)).toEqual({ record: 20, candidates: [20, 30, 21, 22] });
   });
 
   it('never takes ready-made lines or a provider label from LRCLIB', async () => {

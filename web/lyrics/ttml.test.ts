@@ -17,6 +17,7 @@ describe('parseTtmlTime', () => {
     ['2:00:00', 7200],
     ['0s', 0],
     ['250ms', 0.25],
+    ['2.5ms', 0.0025],
   ])('%s gives %d s', (value, seconds) => {
     expect(parseTtmlTime(value)).toBe(seconds);
   });
