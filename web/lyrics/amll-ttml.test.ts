@@ -79,7 +79,7 @@ describe('choosing index entries', () => {
     expect(service.paths()).toEqual([INDEX_PATH]);
   });
 
-  it.each(['../x.ttml', 'a/b.ttml', '..%2Fx.ttml', 'x.ttml?raw=1', '.ttml', 'x.ttml.png', 'x y.ttml', 42])(
+  it.each(['../x.ttml', 'a/b.ttml', '..%2Fx.ttml', 'x.ttml?raw=1', '.ttml', 'a.b.ttml', 'x.ttml.png', 'x y.ttml', 42])(
     'never requests the file name %s',
     async (unsafe) => {
       const index = [

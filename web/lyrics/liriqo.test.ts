@@ -53,8 +53,14 @@ describe('liriqoWordRecord', () => {
           syncLevel: 'syllable',
           nativeRichsync: true,
           ttml: '<not xml',
-          timed: [{ id: 7, text: 'Hello world', start: 1000, end: 2000 }],
-          words: { 7: [{ text: 'Hello', start: 1000, end: 1500 }, { text: 'world', start: 1500, end: 2000 }] },
+          timed: [
+            { id: 7, text: 'Hello world', start: 1000, end: 2000 },
+            { id: 8, text: 'Again', start: 3000, end: 4000, words: null },
+          ],
+          words: {
+            7: [{ text: 'Hello', start: 1000, end: 1500 }, { text: 'world', start: 1500, end: 2000 }],
+            8: [{ text: 'Again', start: 3000, end: 4000 }],
+          },
           provider: 'Richsync',
         },
       ],
@@ -63,6 +69,7 @@ describe('liriqoWordRecord', () => {
     expect(record?.provider).toBe('LiriQo \u00b7 Richsync');
     expect(record?.wordLines).toEqual([
       { time: 1, end: 2, text: 'Hello world', words: [{ time: 1, end: 1.5, text: 'Hello' }, { time: 1.5, end: 2, text: 'world' }] },
+      { time: 3, end: 4, text: 'Again', words: [{ time: 3, end: 4, text: 'Again' }] },
     ]);
   });
 
@@ -121,6 +128,13 @@ describe('liriqoLineRecord', () => {
       { time: 5, text: 'Second' },
       { time: 200, text: 'At the end' },
     ]);
+  });
+
+  it('passes over a line track object without timed lines for the next one that has them', () => {
+    const root = answer({ primary: { syncLevel: 'line', timed: [], provider: 'Empty' }, tracks: [lineTrack] });
+    const record = liriqoLineRecord(root, track());
+    expect(record?.provider).toBe('LiriQo \u00b7 Lines');
+    expect(record?.wordLines).toHaveLength(4);
   });
 
   it('takes plain lyrics from the first track object that has them, labelled by it', () => {
