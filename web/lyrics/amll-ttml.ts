@@ -12,10 +12,11 @@ import {
   type TimeoutSignalFactory,
 } from './http';
 import { isJsonObject, isText } from './json-values';
-import type { LyricLine, LyricRecord, TrackQuery } from './model';
+import type { LyricRecord, TrackQuery } from './model';
 import { normalizeText, primaryArtist } from './normalize';
 import { serviceAddresses } from './service-addresses';
 import { AMLL_TTML_PROVIDER, amllRecordId } from './source-ids';
+import { endsWithin } from './track-fit';
 import { parseTtml } from './ttml';
 
 const INDEX_PATH = 'metadata/raw-lyrics-index.jsonl';
@@ -24,7 +25,6 @@ const INDEX_TIMEOUT_MS = 15_000;
 const FILE_TIMEOUT_MS = 10_000;
 const MAX_INDEX_CHARS = 10_000_000;
 const MAX_FILES_PER_LOOKUP = 3;
-const END_SLACK_SECONDS = 2;
 const DURATION_TOLERANCE_SECONDS = 3;
 
 /**
@@ -117,10 +117,6 @@ export function selectAmllEntries(index: readonly AmllIndexEntry[], track: Track
   return matching.slice(-MAX_FILES_PER_LOOKUP).reverse();
 }
 
-function endsInTime(lines: readonly LyricLine[], duration: number): boolean {
-  return lines.every((line) => (line.end ?? 0) <= duration + END_SLACK_SECONDS);
-}
-
 function fitsTrack(entry: AmllIndexEntry, documentDuration: number, track: TrackQuery): boolean {
   if (Number.isFinite(documentDuration)) {
     return Math.abs(documentDuration - track.duration) <= DURATION_TOLERANCE_SECONDS;
@@ -152,7 +148,7 @@ export async function fetchAmllTtml(
     });
     if (!answer.response.ok) continue;
     const document = parseTtml(await readBodyText(answer));
-    if (document.lines.length === 0 || !endsInTime(document.lines, track.duration)) continue;
+    if (document.lines.length === 0 || !endsWithin(document.lines, track.duration)) continue;
     if (!fitsTrack(entry, document.duration, track)) continue;
     return {
       id: amllRecordId(entry.position),

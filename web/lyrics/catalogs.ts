@@ -5,22 +5,21 @@
  */
 import { readJsonTimedLines } from './json-timed-lines';
 import { isFiniteNumber, isJsonObject, isText } from './json-values';
+import { anyLineHasWords } from './lines';
 import { isCloseMatch } from './matching';
-import type { LyricLine, LyricRecord, TrackQuery } from './model';
+import type { LyricRecord, TrackQuery } from './model';
 import {
   BETTER_LYRICS_PROVIDER,
   BETTER_LYRICS_RECORD_ID,
   LRCMUX_RECORD_ID,
   lrcmuxProvider,
 } from './source-ids';
+import { endsWithin } from './track-fit';
 import { parseTtml } from './ttml';
 
-const END_SLACK_SECONDS = 2;
 const BETTER_LYRICS_MIN_SCORE = 0.9;
-
-function hasWords(lines: readonly LyricLine[]): boolean {
-  return lines.some((line) => (line.words?.length ?? 0) > 0);
-}
+/** How far a TTML document's own length may be from the track's, in seconds. */
+const DOCUMENT_LENGTH_TOLERANCE_SECONDS = 2;
 
 function lrcmuxSourceName(meta: Record<string, unknown>): string {
   const source = meta['source'];
@@ -51,7 +50,7 @@ export function lrcmuxRecord(answer: unknown, track: TrackQuery): LyricRecord | 
   };
   if (!isCloseMatch(track, record)) return null;
   const lines = readJsonTimedLines(answer['lines'], duration);
-  return hasWords(lines) ? { ...record, wordLines: lines } : null;
+  return anyLineHasWords(lines) ? { ...record, wordLines: lines } : null;
 }
 
 /** Fails with the TTML reader's error when the document does not parse. */
@@ -63,11 +62,10 @@ export function betterLyricsRecord(answer: unknown, track: TrackQuery): LyricRec
     if (!isFiniteNumber(score) || score < BETTER_LYRICS_MIN_SCORE) return null;
   }
   const document = parseTtml(answer['ttml']);
-  if (Number.isFinite(document.duration) && Math.abs(document.duration - track.duration) > END_SLACK_SECONDS) {
+  if (Number.isFinite(document.duration) && Math.abs(document.duration - track.duration) > DOCUMENT_LENGTH_TOLERANCE_SECONDS) {
     return null;
   }
-  if (!hasWords(document.lines)) return null;
-  if (document.lines.some((line) => (line.end ?? 0) > track.duration + END_SLACK_SECONDS)) return null;
+  if (!anyLineHasWords(document.lines) || !endsWithin(document.lines, track.duration)) return null;
   return {
     id: BETTER_LYRICS_RECORD_ID,
     trackName: track.title,

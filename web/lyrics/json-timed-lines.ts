@@ -4,11 +4,10 @@
  */
 import { isBlank, isFiniteNumber, isJsonObject, isText, type JsonObject } from './json-values';
 import type { LyricLine, LyricWord } from './model';
+import { END_SLACK_SECONDS } from './track-fit';
 
 const MAX_LINES = 10_000;
 const MAX_WORDS_PER_LINE = 1000;
-/** Lyrics may run this far past the recording's end before they are distrusted. */
-const END_SLACK_SECONDS = 2;
 
 interface TimedSpan {
   text: string;

@@ -27,7 +27,8 @@ export function findLineIndex(items: readonly { readonly time: number }[], posit
 /** The fields of a record that decide which of its texts is shown. */
 export type LyricTexts = Pick<LyricRecord, 'syncedLyrics' | 'lyricsfile' | 'wordLines'>;
 
-function anyWords(lines: readonly LyricLine[]): boolean {
+/** True when at least one line carries a non-empty word list. */
+export function anyLineHasWords(lines: readonly LyricLine[]): boolean {
   return lines.some((line) => (line.words?.length ?? 0) > 0);
 }
 
@@ -49,12 +50,12 @@ export function chooseLyricLines(record: LyricTexts): LyricLine[] {
     } catch {
       // An unreadable Lyricsfile simply leaves the LRC in place.
     }
-    if (fromFile.length > 0 && (anyWords(fromFile) || !anyWords(lrc))) return fromFile;
+    if (fromFile.length > 0 && (anyLineHasWords(fromFile) || !anyLineHasWords(lrc))) return fromFile;
   }
   return lrc;
 }
 
 /** True when the lines a record shows carry word timings. */
 export function hasWordTimings(record: LyricTexts): boolean {
-  return anyWords(chooseLyricLines(record));
+  return anyLineHasWords(chooseLyricLines(record));
 }

@@ -12,14 +12,15 @@ import {
 } from './http';
 import { readJsonTimedLines } from './json-timed-lines';
 import { isBlank, isFiniteNumber, isJsonObject, isText, type JsonObject } from './json-values';
+import { anyLineHasWords } from './lines';
 import { isCloseMatch } from './matching';
 import type { LyricLine, LyricRecord, TrackQuery } from './model';
 import { serviceAddresses } from './service-addresses';
 import { LIRIQO_LINE_RECORD_ID, LIRIQO_WORD_RECORD_ID, liriqoProvider } from './source-ids';
+import { endsWithin } from './track-fit';
 import { parseTtml } from './ttml';
 
 const REQUEST_TIMEOUT_MS = 20_000;
-const END_SLACK_SECONDS = 2;
 
 export interface LiriqoOptions {
   baseAddress?: string;
@@ -72,14 +73,6 @@ function providerOf(trackObject: JsonObject): string {
   return liriqoProvider(undefined);
 }
 
-function hasWords(lines: readonly LyricLine[]): boolean {
-  return lines.some((line) => (line.words?.length ?? 0) > 0);
-}
-
-function endsInTime(lines: readonly LyricLine[], duration: number): boolean {
-  return lines.every((line) => (line.end ?? 0) <= duration + END_SLACK_SECONDS);
-}
-
 function ttmlLines(value: unknown): LyricLine[] {
   if (!isText(value)) return [];
   try {
@@ -117,10 +110,10 @@ export function liriqoWordRecord(answer: unknown, track: TrackQuery): LyricRecor
     // The service marks words it only estimated; those are no word timings.
     if (trackObject['nativeWordTiming'] === false) continue;
     let lines = ttmlLines(trackObject['ttml']);
-    if (!hasWords(lines) && (trackObject['nativeWordTiming'] === true || trackObject['nativeRichsync'] === true)) {
+    if (!anyLineHasWords(lines) && (trackObject['nativeWordTiming'] === true || trackObject['nativeRichsync'] === true)) {
       lines = timedLinesWithWords(trackObject, base.duration);
     }
-    if (hasWords(lines) && endsInTime(lines, base.duration)) {
+    if (anyLineHasWords(lines) && endsWithin(lines, base.duration)) {
       return { ...base, wordLines: lines, provider: providerOf(trackObject) };
     }
   }
