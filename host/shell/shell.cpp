@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <csignal>
@@ -62,15 +63,18 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
       "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr)));
 }
 
+// The window and every widget in it, the web view's own surface included, start in the page's
+// background colour; a style on the window alone leaves the view in the theme's light grey
+// until WebKit's first frame.
 void paint_window_background(GtkWidget* window) {
   const auto css = adopt(gtk_css_provider_new());
-  char rule[64];
-  std::snprintf(rule, sizeof rule, "window { background-color: #%02x%02x%02x; }",
+  char rule[80];
+  std::snprintf(rule, sizeof rule, "window, window * { background-color: #%02x%02x%02x; }",
                 config::window.red, config::window.green, config::window.blue);
   gtk_css_provider_load_from_data(css.get(), rule, -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(window),
-                                 GTK_STYLE_PROVIDER(css.get()),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window),
+                                            GTK_STYLE_PROVIDER(css.get()),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 class Shell {
@@ -111,8 +115,10 @@ class Shell {
     gtk_widget_show_all(window_);
     gtk_window_present(GTK_WINDOW(window_));
     if (environment_is("MIRL_TEST_HOLD_LOAD", "1")) {
-      // A test photographs the window before anything is loaded, then lets it go on.
-      g_unix_signal_add(SIGUSR1, on_release_load, this);
+      // A test photographs the window before anything is loaded, then lets it go on by closing
+      // (or writing to) standard input. Not a signal: WebKit's JavaScript engine owns SIGUSR1.
+      g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                    on_release_load, this);
     } else {
       load_start_document();
     }
@@ -173,7 +179,7 @@ class Shell {
     webkit_web_view_load_uri(view_, start.c_str());
   }
 
-  static gboolean on_release_load(gpointer self) {
+  static gboolean on_release_load(gint /*fd*/, GIOCondition /*condition*/, gpointer self) {
     static_cast<Shell*>(self)->load_start_document();
     return G_SOURCE_REMOVE;
   }

@@ -85,19 +85,31 @@ test('the window shows the background colour before the page paints', async (t) 
     dataHome,
     extra: { MIRL_TEST_HOLD_LOAD: '1' },
   });
-  const app = spawn(appBinary, [], { env, stdio: 'ignore' });
+  const app = spawn(appBinary, [], { env, stdio: ['pipe', 'ignore', 'ignore'] });
   t.after(() => stopProcess(app));
   const window = await waitFor(() => findWindow(desktop), 'the Mirl window');
   const { width, height } = windowSize(desktop, window);
-  const shot = join(dataHome, 'before-paint.png');
-  // The load is held back, so every picture taken now is of the window before any paint;
-  // retrying only waits out GTK's first draw of the freshly mapped window.
-  const histogram = await waitFor(() => {
-    const found = colours(desktop, captureWindow(desktop, window, shot));
-    return found[0]?.hex === background ? found : undefined;
-  }, 'the background colour', { attempts: 50 });
-  assert.ok(histogram[0].count >= width * height * 0.99, JSON.stringify(histogram.slice(0, 4)));
-  app.kill('SIGUSR1');
+  const picture = (name) => colours(desktop, captureWindow(desktop, window, join(dataHome, name)));
+  const isBackgroundOnly = (histogram) =>
+    histogram.length === 1 && histogram[0].hex === background;
+
+  // The load is held back: the freshly mapped window is all background.
+  const held = picture('held.png');
+  assert.ok(isBackgroundOnly(held), JSON.stringify(held.slice(0, 3)));
+
+  // Let it load (closing its input releases it), and watch until the page's first paint puts
+  // anything on the background. Starting the web process and loading is where a light frame
+  // would show.
+  await new Promise((resolve) => app.stdin.end(resolve));
+  let painted;
+  for (let shot = 0; shot < 200 && !painted; shot += 1) {
+    const histogram = picture(`loading-${shot}.png`);
+    if (isBackgroundOnly(histogram)) continue;
+    assert.equal(histogram[0].hex, background, `picture ${shot}: ${JSON.stringify(histogram.slice(0, 3))}`);
+    assert.ok(histogram[0].count >= (width * height) / 2, JSON.stringify(histogram.slice(0, 3)));
+    painted = histogram;
+  }
+  assert.ok(painted, 'the page never painted');
   await stopProcess(app);
   assert.equal(app.exitCode, 0);
 });
@@ -288,6 +300,37 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
       },
     );
     assert.ok(session.position >= 12 && session.position < 240, String(session.position));
+    await app.stop();
+  });
+
+  test('a slow player holds up only its own calls, which answer in order', async () => {
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, ['--title', 'Slow', '--delay-ms', '1500']);
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    // While the player sits on the transport calls, the window thread still answers the page.
+    const answers = await app.executeAsync(`
+      const answers = [];
+      const note = (name) => [
+        (value) => answers.push([name, value]),
+        (error) => answers.push([name, 'rejected: ' + error]),
+      ];
+      Promise.all([
+        mirlHost.invoke('media_control', { id: 'demo', action: 'next' }).then(...note('next')),
+        mirlHost.invoke('media_control', { id: 'demo', action: 'previous' }).then(...note('previous')),
+        mirlHost.invoke('is_fullscreen').then(...note('is_fullscreen')),
+      ]).then(() => done(answers));`);
+    assert.deepEqual(answers, [
+      ['is_fullscreen', false],
+      ['next', true],
+      ['previous', true],
+    ]);
+    const calls = run('gdbus', [
+      'call', '--address', bus.address,
+      '--dest', 'org.mpris.MediaPlayer2.demo',
+      '--object-path', '/com/mirl/DemoPlayer',
+      '--method', 'com.mirl.DemoPlayer.Control.GetCalls',
+    ]).stdout;
+    assert.match(calls, /'Next'.*'Previous'/s);
     await app.stop();
   });
 });
