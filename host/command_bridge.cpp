@@ -31,7 +31,7 @@ class ArgumentReader {
  public:
   ArgumentReader(std::string_view command, const json& args) : command_(command), args_(args) {}
 
-  Result<std::string> string(std::string_view key) const {
+  [[nodiscard]] Result<std::string> string(std::string_view key) const {
     const json* value = find(key);
     if (value == nullptr) {
       return missing(key);
@@ -42,7 +42,7 @@ class ArgumentReader {
     return value->get<std::string>();
   }
 
-  Result<double> number(std::string_view key) const {
+  [[nodiscard]] Result<double> number(std::string_view key) const {
     const json* value = find(key);
     if (value == nullptr) {
       return missing(key);
@@ -53,7 +53,7 @@ class ArgumentReader {
     return value->get<double>();
   }
 
-  Result<bool> boolean(std::string_view key) const {
+  [[nodiscard]] Result<bool> boolean(std::string_view key) const {
     const json* value = find(key);
     if (value == nullptr) {
       return missing(key);
@@ -65,7 +65,7 @@ class ArgumentReader {
   }
 
  private:
-  const json* find(std::string_view key) const {
+  [[nodiscard]] const json* find(std::string_view key) const {
     if (!args_.is_object()) {
       return nullptr;
     }
@@ -73,13 +73,14 @@ class ArgumentReader {
     return found == args_.end() ? nullptr : &*found;
   }
 
-  Failure missing(std::string_view key) const {
+  [[nodiscard]] Failure missing(std::string_view key) const {
     std::string reason = "command ";
     reason.append(command_).append(" missing required key ").append(key);
     return invalid_argument(command_, key, reason);
   }
 
-  Failure wrong_type(std::string_view key, std::string_view expected, const json& value) const {
+  [[nodiscard]] Failure wrong_type(std::string_view key, std::string_view expected,
+                                   const json& value) const {
     std::string reason = "expected ";
     reason.append(expected).append(", found ").append(value.type_name());
     return invalid_argument(command_, key, reason);

@@ -148,7 +148,9 @@ struct ArgumentCase {
   const char* error;
 };
 
-void PrintTo(const ArgumentCase& test_case, std::ostream* out) {
+// GoogleTest looks this printer up by its name.
+void PrintTo(const ArgumentCase& test_case,
+             std::ostream* out) {  // NOLINT(readability-identifier-naming)
   *out << test_case.command << ' ' << test_case.args;
 }
 
@@ -236,7 +238,7 @@ TEST(CommandBridge, ParsesThePostedCall) {
   ASSERT_TRUE(without_args.ok());
   EXPECT_TRUE(without_args.value().args.is_object());
 
-  for (const auto* broken : {"", "[]", "{\"cmd\":1}", "{\"args\":{}}", "{\"cmd\":\"x\""}) {
+  for (const auto* broken : {"", "[]", R"({"cmd":1})", R"({"args":{}})", R"({"cmd":"x")"}) {
     EXPECT_FALSE(parse_call(broken).ok()) << broken;
   }
 }
