@@ -121,9 +121,10 @@ describe('one app on a bus without players', () => {
     app = await startApp({ desktop, bus: emptyBus, dataHome: temporaryDirectory('mirl-e2e-') });
   });
 
-  test('opens at 1200 × 800 titled "Mirl" and is never smaller than 800 × 600', async () => {
+  test('opens focused at 1200 × 800 titled "Mirl", never smaller than 800 × 600', async () => {
     const window = await app.windowId();
     assert.deepEqual(windowSize(desktop, window), { width: 1200, height: 800 });
+    assert.equal(run('xdotool', ['getactivewindow'], desktop.env).stdout.trim(), window);
     run('xdotool', ['windowsize', window, '400', '300'], desktop.env);
     const size = await waitFor(() => {
       const now = windowSize(desktop, window);
