@@ -165,14 +165,23 @@ describe('one app on a bus without players', () => {
   });
 
   test('an unknown path answers 404 with the policy attached', async () => {
-    // connect-src leaves 'self' out, so the page cannot fetch its own documents; an image load
-    // is the way to ask for one.
+    // connect-src leaves 'self' out, so the page cannot fetch its own documents; a frame (which
+    // default-src 'self' admits) shows the answer, and an inline script in it the policy.
     const outcome = await app.executeAsync(`
-      const image = new Image();
-      image.onload = () => done('loaded');
-      image.onerror = () => done('failed');
-      image.src = '/missing.png';`);
-    assert.equal(outcome, 'failed');
+      const frame = document.createElement('iframe');
+      frame.src = '/no/such/file.js';
+      frame.onload = () => {
+        const inner = frame.contentDocument;
+        const text = inner.body ? inner.body.textContent.trim() : null;
+        inner.addEventListener('securitypolicyviolation', (event) => {
+          done({ text, policy: event.originalPolicy });
+        }, { once: true });
+        const script = inner.createElement('script');
+        script.textContent = 'window.inlineRan = true;';
+        inner.documentElement.append(script);
+      };
+      document.body.append(frame);`);
+    assert.deepEqual(outcome, { text: 'Not found', policy: policyWith('https://lrclib.net') });
   });
 
   test('always on top and full screen switch on and off from the page', async () => {
