@@ -72,7 +72,7 @@ measure() {
     sleep 0.02
   done
   for _ in $(seq 1000); do
-    if import -window "$window" -format %c histogram:info:- 2>/dev/null |
+    if import -window "$window" -depth 8 -format %c histogram:info:- 2>/dev/null |
       "$painted"; then
       break
     fi
