@@ -13,16 +13,26 @@ export const appBinary = process.env.MIRL_BINARY;
 export const demoPlayerBinary = process.env.MIRL_DEMO_PLAYER;
 
 const running = new Set();
+const daemons = new Set();
 
-process.on('exit', () => {
-  for (const child of running) {
+function killEverything() {
+  for (const pid of [...[...running].map((child) => child.pid), ...daemons]) {
     try {
-      process.kill(child.pid, 'SIGKILL');
+      process.kill(pid, 'SIGKILL');
     } catch {
       // already gone
     }
   }
-});
+}
+
+process.on('exit', killEverything);
+// Killed by a signal (ctest's time-out, Ctrl+C, a closed pipe), Node skips 'exit'.
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP', 'SIGPIPE']) {
+  process.on(signal, () => {
+    killEverything();
+    process.exit(1);
+  });
+}
 
 function track(child) {
   running.add(child);
@@ -134,7 +144,9 @@ export async function startSessionBus() {
   ]);
   if (result.status !== 0) throw new Error(`dbus-daemon failed: ${result.stderr}`);
   const [address, pid] = result.stdout.trim().split('\n');
+  daemons.add(Number(pid));
   onStop(() => {
+    daemons.delete(Number(pid));
     try {
       process.kill(Number(pid), 'SIGTERM');
     } catch {
