@@ -174,6 +174,34 @@ export async function startDemoPlayer(bus, args = []) {
   return player;
 }
 
+// Waits until a name has an owner on the bus.
+export function waitForBusName(bus, name) {
+  return waitFor(() => {
+    const answer = run('gdbus', [
+      'call', '--address', bus.address,
+      '--dest', 'org.freedesktop.DBus',
+      '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.NameHasOwner', name,
+    ]);
+    return answer.stdout.includes('true');
+  }, `${name} on the bus`);
+}
+
+// mpv with the mpv-mpris script playing a file without sound output, as a real MPRIS player.
+export async function startMpv(bus, file) {
+  const mpv = track(
+    spawn(
+      'mpv',
+      ['--no-config', '--no-video', '--ao=null', '--no-terminal', '--loop-file=inf',
+        '--script=/usr/lib/mpv-mpris/mpris.so', file],
+      { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address }, stdio: 'ignore' },
+    ),
+  );
+  onStop(() => stopProcess(mpv));
+  await waitForBusName(bus, 'org.mpris.MediaPlayer2.mpv');
+  return mpv;
+}
+
 // The environment the app runs in: display, bus, a data folder of its own, test variables.
 export function appEnvironment({ desktop, bus, dataHome, extra = {} }) {
   const env = {

@@ -18,6 +18,7 @@ import {
   startApp,
   startDemoPlayer,
   startDesktop,
+  startMpv,
   startSessionBus,
   stopAll,
   stopProcess,
@@ -343,4 +344,23 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
     assert.match(calls, /'Next'.*'Previous'/s);
     await app.stop();
   });
+});
+
+test('a real player, mpv with mpv-mpris, shows up through media_sessions', async () => {
+  const dataHome = temporaryDirectory('mirl-e2e-');
+  const tone = join(dataHome, 'tone.ogg');
+  assert.equal(run('sox', ['-n', '-r', '44100', '-c', '2', tone, 'synth', '30', 'sine', '440']).status, 0);
+  const bus = await startSessionBus();
+  await startMpv(bus, tone);
+  const app = await startApp({ desktop, bus, dataHome });
+  const answer = await waitFor(async () => {
+    const sessions = await app.invoke('media_sessions');
+    return sessions.value?.length === 1 && sessions.value[0].playing ? sessions : undefined;
+  }, 'mpv playing');
+  const [session] = answer.value;
+  assert.deepEqual(Object.keys(session), sessionKeys);
+  assert.equal(session.id, 'mpv');
+  assert.equal(session.title, 'tone.ogg');
+  assert.ok(Math.abs(session.duration - 30) < 0.5, String(session.duration));
+  await app.stop();
 });
