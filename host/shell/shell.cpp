@@ -63,18 +63,18 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
       "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr)));
 }
 
-// The window and every widget in it, the web view's own surface included, start in the page's
-// background colour; a style on the window alone leaves the view in the theme's light grey
-// until WebKit's first frame.
-void paint_window_background(GtkWidget* window) {
+// The window and the web view's own surface both start in the page's background colour, so no
+// theme colour can show before WebKit's first frame. The style is given to these two widgets
+// alone: on the whole screen it would also darken the web view's pop-up menus.
+void paint_background(GtkWidget* widget) {
   const auto css = adopt(gtk_css_provider_new());
-  char rule[80];
-  std::snprintf(rule, sizeof rule, "window, window * { background-color: #%02x%02x%02x; }",
-                config::window.red, config::window.green, config::window.blue);
+  char rule[64];
+  std::snprintf(rule, sizeof rule, "* { background-color: #%02x%02x%02x; }", config::window.red,
+                config::window.green, config::window.blue);
   gtk_css_provider_load_from_data(css.get(), rule, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window),
-                                            GTK_STYLE_PROVIDER(css.get()),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
+                                 GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 class Shell {
@@ -158,7 +158,7 @@ class Shell {
     gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
     gtk_window_set_decorated(GTK_WINDOW(window_), TRUE);
     gtk_window_set_focus_on_map(GTK_WINDOW(window_), TRUE);
-    paint_window_background(window_);
+    paint_background(window_);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroyed), this);
   }
 
@@ -169,6 +169,7 @@ class Shell {
                                          "is-controlled-by-automation", automated_, nullptr));
     const auto background = background_color();
     webkit_web_view_set_background_color(view_, &background);
+    paint_background(GTK_WIDGET(view_));
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_grab_focus(GTK_WIDGET(view_));
