@@ -314,6 +314,26 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
     await app.stop();
   });
 
+  test('media_artwork takes the whole session record and answers the cover or null', async () => {
+    const pixel =
+      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==';
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, [
+      '--title', 'Cover Song', '--artist', 'Painter', '--album', 'Gallery',
+      '--art-url', `data:image/png;base64,${pixel}`,
+    ]);
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { value: sessions } = await app.invoke('media_sessions');
+    assert.equal(sessions.length, 1, JSON.stringify(sessions));
+    assert.deepEqual(await app.invoke('media_artwork', sessions[0]), {
+      value: `data:image/png;base64,${pixel}`,
+    });
+    assert.deepEqual(await app.invoke('media_artwork', { ...sessions[0], title: 'Cover Son' }), {
+      value: null,
+    });
+    await app.stop();
+  });
+
   test('a slow player holds up only its own calls, which answer in order', async () => {
     const bus = await startSessionBus();
     await startDemoPlayer(bus, ['--title', 'Slow', '--delay-ms', '1500']);
