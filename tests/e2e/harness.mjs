@@ -219,6 +219,7 @@ export async function startApp({ desktop, bus, dataHome, extra = {} }) {
   const port = await freePort();
   const env = appEnvironment({ desktop, bus, dataHome, extra: { ...extra, MIRL_ALLOW_AUTOMATION: '1' } });
   const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' }));
+  onStop(() => stopProcess(driver));
   const base = `http://127.0.0.1:${port}`;
   await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), 'WebKitWebDriver');
   const created = await webdriver(base, 'POST', '/session', {
