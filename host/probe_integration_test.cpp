@@ -129,6 +129,26 @@ TEST(ProbeTest, ArgumentsThatOnlyResembleItOpenTheWindowInstead) {
   }
 }
 
+// The window lives in a module beside the executable; without it, windowed mode must say why it
+// cannot start while the probe, which never needs the module, still works.
+TEST(ProbeTest, OnlyWindowedModeNeedsTheShellModule) {
+  const auto alone =
+      std::filesystem::temp_directory_path() / ("mirl-alone-" + std::to_string(getpid()));
+  std::filesystem::create_directories(alone);
+  const auto copy = alone / "mirl";
+  std::filesystem::copy_file(mirl_path, copy, std::filesystem::copy_options::overwrite_existing);
+
+  const auto windowed = run_program({copy.string()});
+  const auto probed = run_program({copy.string(), "--probe"});
+  std::filesystem::remove_all(alone);
+
+  EXPECT_NE(windowed.status, 0);
+  EXPECT_EQ(windowed.err.rfind("Could not start Mirl: ", 0), 0U) << windowed.err;
+  EXPECT_NE(windowed.err.find("libmirl-shell.so"), std::string::npos) << windowed.err;
+  EXPECT_EQ(probed.status, 0) << probed.err;
+  EXPECT_EQ(probed.out, "Windows media bridge OK; 0 session(s)\n");
+}
+
 TEST(ProbeTest, WithoutABusPrintsTheFailureAndEndsWithOne) {
   const auto result =
       probe({"--probe"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/mirl/bus"}});
