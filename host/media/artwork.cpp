@@ -13,22 +13,13 @@
 #include <memory>
 #include <utility>
 
+#include "host/glib_handles.h"
+
 namespace mirl::media {
 namespace {
 
 // The most bytes ever taken from a source: one past the limit tells "too large" apart.
 constexpr std::size_t read_bound = artwork_size_limit + 1;
-
-struct GFreeDeleter {
-  void operator()(void* memory) const { g_free(memory); }
-};
-template <typename T>
-using GOwned = std::unique_ptr<T, GFreeDeleter>;
-
-struct GBytesDeleter {
-  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -160,7 +151,7 @@ std::optional<std::string> decode_base64(std::string_view text) {
 }
 
 std::optional<std::string> percent_decode(std::string_view text) {
-  const GBytesPtr decoded(
+  const BytesPtr decoded(
       g_uri_unescape_bytes(text.data(), static_cast<gssize>(text.size()), nullptr, nullptr));
   if (!decoded) return std::nullopt;
   gsize size = 0;

@@ -6,7 +6,7 @@
 
 #include "host/app_config.h"
 #include "host/embed/embedded_documents.h"
-#include "host/shell/glib_handles.h"
+#include "host/shell/webkit_handles.h"
 
 namespace mirl::shell {
 namespace {
@@ -49,7 +49,7 @@ void serve_document(WebKitURISchemeRequest* request, gpointer policy_data) {
   }
   auto bytes = embed::expand(*document);
   if (!bytes.ok()) {
-    const GErrorPtr error(
+    const ErrorPtr error(
         g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, bytes.error().c_str()));
     webkit_uri_scheme_request_finish_error(request, error.get());
     return;

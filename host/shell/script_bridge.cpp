@@ -107,7 +107,7 @@ void ScriptBridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply) 
     send_answer(reply, message, Failure{"The command call is not a JSON text."});
     return;
   }
-  const GCharPtr text(jsc_value_to_string(message));
+  const CharPtr text(jsc_value_to_string(message));
   auto call = bridge::parse_call(text.get());
   if (!call.ok()) {
     send_answer(reply, message, Failure{call.error()});

@@ -6,7 +6,7 @@
 
 #include "host/app_config.h"
 #include "host/command_bridge.h"
-#include "host/shell/glib_handles.h"
+#include "host/shell/webkit_handles.h"
 
 namespace mirl::shell {
 

@@ -17,8 +17,8 @@
 #include "host/media/media_session.h"
 #include "host/media/transport.h"
 #include "host/shell/document_scheme.h"
-#include "host/shell/glib_handles.h"
 #include "host/shell/script_bridge.h"
+#include "host/shell/webkit_handles.h"
 
 namespace mirl::shell {
 namespace {
@@ -57,8 +57,8 @@ GdkRGBA background_color() {
 // between runs.
 GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
   const std::string folder(config::identifier);
-  const GCharPtr data(g_build_filename(g_get_user_data_dir(), folder.c_str(), nullptr));
-  const GCharPtr cache(g_build_filename(g_get_user_cache_dir(), folder.c_str(), nullptr));
+  const CharPtr data(g_build_filename(g_get_user_data_dir(), folder.c_str(), nullptr));
+  const CharPtr cache(g_build_filename(g_get_user_cache_dir(), folder.c_str(), nullptr));
   return adopt(WEBKIT_WEBSITE_DATA_MANAGER(webkit_website_data_manager_new(
       "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr)));
 }

@@ -5,7 +5,7 @@
 #include <limits>
 #include <tuple>
 
-#include "host/media/mpris/glib_handles.h"
+#include "host/glib_handles.h"
 
 namespace mirl::media::mpris {
 namespace {

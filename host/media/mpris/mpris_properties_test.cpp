@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/media/mpris/glib_handles.h"
+#include "host/glib_handles.h"
 
 namespace mirl::media::mpris {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/glib_handles.h"
 #include "host/media/artwork.h"
-#include "host/media/mpris/glib_handles.h"
 #include "host/media/mpris/mpris_properties.h"
 #include "host/media/mpris/session_bus.h"
 

@@ -203,7 +203,7 @@ TEST(MprisArtworkTest, ReturnsAnHttpsPicture) {
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
       "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
   gsize size = 0;
-  const std::unique_ptr<guchar, mpris::GFree> png(g_base64_decode(png_base64.c_str(), &size));
+  const std::unique_ptr<guchar, mirl::GFree> png(g_base64_decode(png_base64.c_str(), &size));
   server.set_route("/route/cover.png", 200, {{"Content-Type", "image/png"}},
                    std::string_view(reinterpret_cast<const char*>(png.get()), size));
 

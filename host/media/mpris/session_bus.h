@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/media/mpris/glib_handles.h"
+#include "host/glib_handles.h"
 #include "host/result.h"
 
 namespace mirl::media::mpris {

@@ -12,19 +12,19 @@
 #include <utility>
 #include <vector>
 
+#include "host/glib_handles.h"
 #include "host/media/mpris/demo/demo_options.h"
-#include "host/media/mpris/glib_handles.h"
 
 namespace mirl::demo {
 namespace {
 
-using media::mpris::CharPtr;
-using media::mpris::ErrorSlot;
-using media::mpris::GObjectPtr;
-using media::mpris::MainLoopPtr;
-using media::mpris::NodeInfoPtr;
-using media::mpris::own_variant;
-using media::mpris::VariantPtr;
+using mirl::CharPtr;
+using mirl::ErrorSlot;
+using mirl::GObjectPtr;
+using mirl::MainLoopPtr;
+using mirl::NodeInfoPtr;
+using mirl::own_variant;
+using mirl::VariantPtr;
 
 constexpr const char* mpris_path = "/org/mpris/MediaPlayer2";
 constexpr const char* root_interface = "org.mpris.MediaPlayer2";
@@ -524,7 +524,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mirl-demo-player: --track-id needs an object path\n");
     return 2;
   }
-  const mirl::media::mpris::MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
+  const mirl::MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   g_unix_signal_add(SIGTERM, on_stop_signal, loop.get());
   g_unix_signal_add(SIGINT, on_stop_signal, loop.get());
   DemoPlayer player(std::move(options).value(), loop.get());

@@ -11,9 +11,9 @@
 namespace mirl::media::testing {
 namespace {
 
-using mpris::ErrorSlot;
-using mpris::GObjectPtr;
-using mpris::VariantPtr;
+using mirl::ErrorSlot;
+using mirl::GObjectPtr;
+using mirl::VariantPtr;
 
 // Children of a test die with it, so a crashed test leaves no bus or player behind.
 void die_with_parent(gpointer /*unused*/) {
@@ -149,7 +149,7 @@ std::vector<std::string> DemoPlayerProcess::calls() const {
   if (!reply) return names;
   const VariantPtr list(g_variant_get_child_value(reply.get(), 0));
   gsize count = 0;
-  const std::unique_ptr<const gchar*, mpris::GFree> strings(g_variant_get_strv(list.get(), &count));
+  const std::unique_ptr<const gchar*, mirl::GFree> strings(g_variant_get_strv(list.get(), &count));
   for (gsize index = 0; index < count; ++index) names.emplace_back(strings.get()[index]);
   return names;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/media/mpris/glib_handles.h"
+#include "host/glib_handles.h"
 
 namespace mirl::media::testing {
 
@@ -42,12 +42,12 @@ class DemoPlayerProcess {
   [[nodiscard]] const std::string& bus_name() const { return bus_name_; }
 
   // Calls a method of the player's control interface; answers the reply or nothing.
-  mpris::VariantPtr control(const char* method, GVariant* parameters = nullptr) const;
+  mirl::VariantPtr control(const char* method, GVariant* parameters = nullptr) const;
   // The Player methods the player received, in order.
   [[nodiscard]] std::vector<std::string> calls() const;
 
  private:
-  mpris::GObjectPtr<GSubprocess> process_;
+  mirl::GObjectPtr<GSubprocess> process_;
   std::string bus_name_;
   bool ready_ = false;
 };
@@ -63,7 +63,7 @@ class BackgroundProgram {
   ~BackgroundProgram();
 
  private:
-  mpris::GObjectPtr<GSubprocess> process_;
+  mirl::GObjectPtr<GSubprocess> process_;
 };
 
 struct ProgramResult {

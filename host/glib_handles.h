@@ -3,11 +3,10 @@
 #include <gio/gio.h>
 
 #include <memory>
-#include <string>
 
-namespace mirl::media::mpris {
+// Owners for GLib, GObject and GIO handles, so that every early return lets go of them.
+namespace mirl {
 
-// Owners for the GLib handles this source holds, so every early return lets go of them.
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
@@ -32,15 +31,39 @@ struct GDBusNodeInfoUnref {
 struct GVariantBuilderUnref {
   void operator()(GVariantBuilder* builder) const { g_variant_builder_unref(builder); }
 };
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+struct GUriUnref {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
 
+// One strong reference to a GObject.
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+// Memory that GLib allocated for the caller, freed with g_free.
+template <typename T>
+using GOwned = std::unique_ptr<T, GFree>;
+using CharPtr = GOwned<gchar>;
 using VariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
-using CharPtr = std::unique_ptr<gchar, GFree>;
 using MainLoopPtr = std::unique_ptr<GMainLoop, GMainLoopUnref>;
 using MainContextPtr = std::unique_ptr<GMainContext, GMainContextUnref>;
 using NodeInfoPtr = std::unique_ptr<GDBusNodeInfo, GDBusNodeInfoUnref>;
+using BytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+using UriPtr = std::unique_ptr<GUri, GUriUnref>;
+
+// Takes a reference the caller already holds.
+template <typename T>
+GObjectPtr<T> adopt(T* object) {
+  return GObjectPtr<T>(object);
+}
+
+// Adds a reference of our own.
+template <typename T>
+GObjectPtr<T> retain(T* object) {
+  return GObjectPtr<T>(static_cast<T*>(g_object_ref(object)));
+}
 
 // Takes a floating or full reference and owns it.
 inline VariantPtr own_variant(GVariant* variant) {
@@ -66,4 +89,4 @@ class ErrorSlot {
   GError* raw_ = nullptr;
 };
 
-}  // namespace mirl::media::mpris
+}  // namespace mirl
