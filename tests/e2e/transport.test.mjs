@@ -1,0 +1,217 @@
+// Transport control and artwork files end to end: the page drives demo players through the real
+// app, and the players themselves tell what reached them.
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  demoPlayerBinary,
+  run,
+  startApp,
+  startDemoPlayer,
+  startDesktop,
+  startSessionBus,
+  stopAll,
+  temporaryDirectory,
+} from './harness.mjs';
+
+const pixel =
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==';
+
+// One D-Bus method call to a demo player; answers gdbus's text of the reply.
+function callPlayer(bus, name, path, method, ...args) {
+  const answer = run('gdbus', [
+    'call', '--address', bus.address,
+    '--dest', `org.mpris.MediaPlayer2.${name}`,
+    '--object-path', path,
+    '--method', method, ...args,
+  ]);
+  if (answer.status !== 0) throw new Error(`gdbus ${method}: ${answer.stderr}`);
+  return answer.stdout.trim();
+}
+
+// The player methods the demo player has received, oldest first.
+function receivedCalls(bus, name) {
+  const reply = callPlayer(bus, name, '/com/mirl/DemoPlayer', 'com.mirl.DemoPlayer.Control.GetCalls');
+  return [...reply.matchAll(/'([^']*)'/g)].map((match) => match[1]);
+}
+
+function playbackStatus(bus, name) {
+  const reply = callPlayer(
+    bus, name, '/org/mpris/MediaPlayer2', 'org.freedesktop.DBus.Properties.Get',
+    'org.mpris.MediaPlayer2.Player', 'PlaybackStatus',
+  );
+  return /'(\w+)'/.exec(reply)?.[1];
+}
+
+// A real JPEG, padded after its end marker (which decoders ignore) to exactly `size` bytes.
+function jpegFile(desktop, path, size) {
+  const made = run('convert', ['-size', '8x8', 'xc:red', `jpg:${path}`], desktop.env);
+  if (made.status !== 0) throw new Error(`convert failed: ${made.stderr}`);
+  const picture = readFileSync(path);
+  assert.ok(picture.length < size && picture[0] === 0xff && picture[1] === 0xd8);
+  const padded = Buffer.alloc(size);
+  picture.copy(padded);
+  writeFileSync(path, padded);
+  return padded;
+}
+
+let desktop;
+
+before(async () => {
+  desktop = await startDesktop();
+});
+
+after(stopAll);
+
+describe('with demo players', { skip: !demoPlayerBinary && 'no demo player built' }, () => {
+  test('a toggle sent from the page pauses and resumes the player, and the next poll shows it', async () => {
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, ['--title', 'Night Drive', '--status', 'Playing']);
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    // No click: the page calls the host itself, then polls at once. The control answer comes
+    // only after the player has answered, so that very poll must already see the change.
+    const toggleThenPoll = () =>
+      app.executeAsync(`
+        const fail = (error) => done({ error: String(error) });
+        mirlHost.invoke('media_control', { id: 'demo', action: 'toggle' }).then((accepted) =>
+          mirlHost.invoke('media_sessions').then(
+            (sessions) => done({ accepted, playing: sessions.map((s) => [s.id, s.playing]) }),
+            fail),
+          fail);`);
+
+    assert.deepEqual(await toggleThenPoll(), { accepted: true, playing: [['demo', false]] });
+    assert.equal(playbackStatus(bus, 'demo'), 'Paused');
+    assert.deepEqual(await toggleThenPoll(), { accepted: true, playing: [['demo', true]] });
+    assert.equal(playbackStatus(bus, 'demo'), 'Playing');
+    assert.deepEqual(receivedCalls(bus, 'demo'), ['PlayPause', 'PlayPause']);
+    await app.stop();
+  });
+
+  test('previous and next reach the player; a wrong action or a gone player rejects', async () => {
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, ['--title', 'Night Drive']);
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const cases = [
+      [{ id: 'demo', action: 'next' }, { value: true }],
+      [{ id: 'demo', action: 'previous' }, { value: true }],
+      [{ id: 'demo', action: 'Toggle' }, { error: 'Unsupported media action', errorType: 'string' }],
+      [{ id: 'demo', action: '' }, { error: 'Unsupported media action', errorType: 'string' }],
+      [
+        { id: 'gone', action: 'toggle' },
+        { error: 'This player is no longer available.', errorType: 'string' },
+      ],
+      // The player is looked up before the action is read.
+      [
+        { id: 'gone', action: 'Toggle' },
+        { error: 'This player is no longer available.', errorType: 'string' },
+      ],
+      [
+        { id: 'Demo', action: 'next' },
+        { error: 'This player is no longer available.', errorType: 'string' },
+      ],
+    ];
+    for (const [args, expected] of cases) {
+      assert.deepEqual(await app.invoke('media_control', args), expected, JSON.stringify(args));
+    }
+    // The rejected calls sent the player nothing.
+    assert.deepEqual(receivedCalls(bus, 'demo'), ['Next', 'Previous']);
+    await app.stop();
+  });
+
+  test('a slow player holds up neither the window nor other players, and control calls keep their order', async () => {
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, [
+      '--name', 'fast', '--title', 'Quick', '--artist', 'Runner', '--album', 'Track',
+      '--art-url', `data:image/png;base64,${pixel}`,
+    ]);
+    await startDemoPlayer(bus, ['--name', 'slow', '--title', 'Drag', '--delay-ms', '3000']);
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const fast = { id: 'fast', title: 'Quick', artist: 'Runner', album: 'Track' };
+
+    // Each answer notes how many frames the page had drawn since the first call went out.
+    // The slow toggle waits for two of the player's answers (its properties, then PlayPause),
+    // the poll for one, and the artwork for none of the slow player's.
+    const outcome = await app.executeAsync(`
+      const answers = [];
+      let frames = 0;
+      let counting = true;
+      const tick = () => {
+        frames += 1;
+        if (counting) requestAnimationFrame(tick);
+      };
+      const note = (name, call) => call.then(
+        (value) => answers.push({ name, frames, value: JSON.stringify(value) }),
+        (error) => answers.push({ name, frames, error: String(error) }));
+      requestAnimationFrame(() => {
+        frames = 0;
+        requestAnimationFrame(tick);
+        Promise.all([
+          note('slow toggle', mirlHost.invoke('media_control', { id: 'slow', action: 'toggle' })),
+          note('fast next', mirlHost.invoke('media_control', { id: 'fast', action: 'next' })),
+          note('fast artwork', mirlHost.invoke('media_artwork', arguments[0])),
+          note('poll', mirlHost.invoke('media_sessions')),
+        ]).then(() => {
+          counting = false;
+          done(answers);
+        });
+      });`, fast);
+
+    assert.deepEqual(
+      outcome.map(({ name }) => name),
+      // The artwork and the poll are not queued behind the control worker: they come back
+      // while the slow toggle waits. The fast player's control call, sent after the slow one,
+      // answers only after it.
+      ['fast artwork', 'poll', 'slow toggle', 'fast next'],
+      JSON.stringify(outcome),
+    );
+    const answer = Object.fromEntries(outcome.map(({ name, value, error }) => [name, value ?? error]));
+    assert.equal(answer['fast artwork'], JSON.stringify(`data:image/png;base64,${pixel}`));
+    assert.equal(answer['slow toggle'], 'true');
+    assert.equal(answer['fast next'], 'true');
+    assert.deepEqual(JSON.parse(answer.poll).map((s) => s.id).sort(), ['fast', 'slow']);
+
+    // A window whose event thread sat in the player's call would draw nothing meanwhile; a
+    // live one draws every refresh. The count only has to show that frames kept coming.
+    const toggle = outcome.find((a) => a.name === 'slow toggle');
+    assert.ok(toggle.frames >= 20, `only ${toggle.frames} frames while the toggle was pending`);
+
+    assert.deepEqual(receivedCalls(bus, 'slow'), ['PlayPause']);
+    assert.deepEqual(receivedCalls(bus, 'fast'), ['Next']);
+    assert.equal(playbackStatus(bus, 'slow'), 'Paused');
+    await app.stop();
+  });
+
+  test('an artwork file of 2,000,000 bytes is returned, one byte more gives null', async () => {
+    const dataHome = temporaryDirectory('mirl-e2e-');
+    const rows = [
+      { name: 'limit', size: 2_000_000, returned: true },
+      { name: 'over', size: 2_000_001, returned: false },
+    ];
+    const bus = await startSessionBus();
+    for (const row of rows) {
+      row.bytes = jpegFile(desktop, join(dataHome, `${row.name}.jpg`), row.size);
+      await startDemoPlayer(bus, [
+        '--name', row.name, '--title', `Cover ${row.name}`, '--artist', 'Painter', '--album', 'Gallery',
+        '--art-url', pathToFileURL(join(dataHome, `${row.name}.jpg`)).href,
+      ]);
+    }
+    const app = await startApp({ desktop, bus, dataHome });
+    const { value: sessions } = await app.invoke('media_sessions');
+    for (const row of rows) {
+      const session = sessions.find((s) => s.id === row.name);
+      assert.ok(session, JSON.stringify(sessions));
+      const { value } = await app.invoke('media_artwork', session);
+      if (row.returned) {
+        assert.equal(typeof value, 'string', row.name);
+        // Compared whole: a cut-off read or a wrong padding both show here.
+        assert.ok(value === `data:image/jpeg;base64,${row.bytes.toString('base64')}`, row.name);
+      } else {
+        assert.equal(value, null, row.name);
+      }
+    }
+    await app.stop();
+  });
+});
