@@ -212,8 +212,10 @@ Result<Call> parse_call(std::string_view message) {
   if (command == call.end() || !command->is_string()) {
     return Failure{"The command call names no command."};
   }
+  // Moved, never copied: copying a JSON value recurses once per level of nesting, so a deeply
+  // nested record from the page would overflow the stack.
   const auto args = call.find("args");
-  return Call{command->get<std::string>(), args == call.end() ? json::object() : *args};
+  return Call{command->get<std::string>(), args == call.end() ? json::object() : std::move(*args)};
 }
 
 Result<std::string> run_shell_command(const WindowHandlers& handlers, std::string_view name,

@@ -243,6 +243,20 @@ TEST(CommandBridge, ParsesThePostedCall) {
   }
 }
 
+TEST(CommandBridge, DeeplyNestedArgumentsAreRejectedNotACrash) {
+  // A page can post any JSON text; a million levels of nesting must not overflow the stack.
+  constexpr std::size_t depth = 1'000'000;
+  const std::string message = R"({"cmd":"media_control","args":{"id":)" + std::string(depth, '[') +
+                              std::string(depth, ']') + "}}";
+  const auto posted = parse_call(message);
+  ASSERT_TRUE(posted.ok()) << posted.error();
+  FakeHost host;
+  const auto answer = call(host.handlers(), posted.value().command, posted.value().args);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(),
+            "invalid args `id` for command `media_control`: expected a string, found array");
+}
+
 struct FakeWindow {
   bool above = false;
   bool fullscreen = false;
