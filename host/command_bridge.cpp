@@ -32,36 +32,13 @@ class ArgumentReader {
   ArgumentReader(std::string_view command, const json& args) : command_(command), args_(args) {}
 
   [[nodiscard]] Result<std::string> string(std::string_view key) const {
-    const json* value = find(key);
-    if (value == nullptr) {
-      return missing(key);
-    }
-    if (!value->is_string()) {
-      return wrong_type(key, "a string", *value);
-    }
-    return value->get<std::string>();
+    return read<std::string>(key, &json::is_string, "a string");
   }
-
   [[nodiscard]] Result<double> number(std::string_view key) const {
-    const json* value = find(key);
-    if (value == nullptr) {
-      return missing(key);
-    }
-    if (!value->is_number()) {
-      return wrong_type(key, "a number", *value);
-    }
-    return value->get<double>();
+    return read<double>(key, &json::is_number, "a number");
   }
-
   [[nodiscard]] Result<bool> boolean(std::string_view key) const {
-    const json* value = find(key);
-    if (value == nullptr) {
-      return missing(key);
-    }
-    if (!value->is_boolean()) {
-      return wrong_type(key, "a boolean", *value);
-    }
-    return value->get<bool>();
+    return read<bool>(key, &json::is_boolean, "a boolean");
   }
 
  private:
@@ -71,6 +48,19 @@ class ArgumentReader {
     }
     const auto found = args_.find(key);
     return found == args_.end() ? nullptr : &*found;
+  }
+
+  template <typename T>
+  [[nodiscard]] Result<T> read(std::string_view key, bool (json::*is_type)() const noexcept,
+                               std::string_view expected) const {
+    const json* value = find(key);
+    if (value == nullptr) {
+      return missing(key);
+    }
+    if (!(value->*is_type)()) {
+      return wrong_type(key, expected, *value);
+    }
+    return value->get<T>();
   }
 
   [[nodiscard]] Failure missing(std::string_view key) const {
