@@ -346,7 +346,15 @@ export function windowSize(desktop, window) {
 // The window manager's state atoms of the window, such as _NET_WM_STATE_ABOVE.
 export function windowStates(desktop, window) {
   const line = run('xprop', ['-id', window, '_NET_WM_STATE'], desktop.env).stdout;
-  return line.includes('=') ? line.split('=')[1].split(',').map((atom) => atom.trim()) : [];
+  const atoms = line.includes('=') ? line.split('=')[1].split(',') : [];
+  return atoms.map((atom) => atom.trim()).filter(Boolean);
+}
+
+// The frame the window manager draws around the window, in pixels.
+export function frameExtents(desktop, window) {
+  const line = run('xprop', ['-id', window, '_NET_FRAME_EXTENTS'], desktop.env).stdout;
+  const [left, right, top, bottom] = (line.split('=')[1] ?? '').split(',').map(Number);
+  return { left, right, top, bottom };
 }
 
 // Colour histogram of an image: [{count, hex}], most frequent first.

@@ -14,6 +14,7 @@ import {
   colours,
   demoPlayerBinary,
   findWindow,
+  frameExtents,
   run,
   startApp,
   startDemoPlayer,
@@ -126,6 +127,10 @@ describe('one app on a bus without players', () => {
     const window = await app.windowId();
     assert.deepEqual(windowSize(desktop, window), { width: 1200, height: 800 });
     assert.equal(run('xdotool', ['getactivewindow'], desktop.env).stdout.trim(), window);
+    // An ordinary framed window: the window manager gives it a title bar, and it starts neither
+    // full screen, maximized, pinned above or below, nor on every workspace.
+    assert.ok(frameExtents(desktop, window).top > 0, 'a title bar');
+    assert.deepEqual(windowStates(desktop, window), []);
     run('xdotool', ['windowsize', window, '400', '300'], desktop.env);
     const size = await waitFor(() => {
       const now = windowSize(desktop, window);
