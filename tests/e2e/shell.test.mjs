@@ -170,6 +170,38 @@ describe('one app on a bus without players', () => {
     });
   });
 
+  test('malformed calls are turned away with a text, and the host keeps answering', async () => {
+    // Posted straight to the message handler, past invoke's own checks.
+    const deep = `{"cmd":"media_control","args":{"id":${'['.repeat(1e6)}${']'.repeat(1e6)}}}`;
+    const answers = await app.executeAsync(
+      `const handler = window.webkit.messageHandlers.mirl;
+       const post = (message) => handler.postMessage(message).then(
+         (value) => ({ value }),
+         (error) => ({ error: error instanceof Error ? error.message : String(error) }));
+       (async () => {
+         const answers = [];
+         for (const message of arguments[0]) answers.push(await post(message));
+         done(answers);
+       })();`,
+      [5, 'not json', '[]', '{"args":{}}', '{"cmd":"media_control","args":5}', deep],
+    );
+    assert.deepEqual(answers, [
+      { error: 'The command call is not a JSON text.' },
+      { error: 'The command call is not a JSON object.' },
+      { error: 'The command call is not a JSON object.' },
+      { error: 'The command call names no command.' },
+      {
+        error:
+          'invalid args `id` for command `media_control`: ' +
+          'command media_control missing required key id',
+      },
+      {
+        error: 'invalid args `id` for command `media_control`: expected a string, found array',
+      },
+    ]);
+    assert.deepEqual(await app.invoke('media_sessions'), { value: [] });
+  });
+
   test('an unknown path answers 404 with the policy attached', async () => {
     // connect-src leaves 'self' out, so the page cannot fetch its own documents; a frame (which
     // default-src 'self' admits) shows the answer, and an inline script in it the policy.
