@@ -4,7 +4,10 @@
 namespace mirl::media {
 
 Result<std::vector<MediaSession>> snapshot_sessions() {
-  return snapshot_sessions(mpris::request_mpris_manager, system_clock_now);
+  // The snapshot reads every player, so it asks them all at once.
+  return snapshot_sessions(
+      [] { return mpris::request_mpris_manager(mpris::PlayerReading::all_at_once); },
+      system_clock_now);
 }
 
 }  // namespace mirl::media

@@ -1,7 +1,10 @@
 // The MPRIS source against a private bus with real player processes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/media/media_session.h"
@@ -108,17 +111,28 @@ TEST(MprisSnapshotTest, LeavesOutANameWhoseOwnerServesNoPlayer) {
   g_bus_unown_name(owner);
 }
 
-TEST(MprisSnapshotTest, LeavesOutAPlayerThatDoesNotAnswerInTime) {
+TEST(MprisSnapshotTest, LeavesOutPlayersThatDoNotAnswerInTimeAndAsksThemAllAtOnce) {
   // Slower than D-Bus's 25-second default time-out.
   const DemoPlayerProcess stuck({"--name", "stuck", "--delay-ms", "40000"});
   ASSERT_TRUE(stuck.ready());
   const DemoPlayerProcess live({"--name", "live", "--title", "Still here"});
   ASSERT_TRUE(live.ready());
+  const DemoPlayerProcess also_stuck({"--name", "also_stuck", "--delay-ms", "40000"});
+  ASSERT_TRUE(also_stuck.ready());
 
-  const auto sessions = snapshot();
+  std::optional<Result<std::vector<MediaSession>>> result;
+  std::thread reader([&result] { result.emplace(snapshot_sessions()); });
+  // Read one after another, the second stuck player would be asked only once the first one's
+  // call had timed out, 25 s on; asked together, both hold a call well before that.
+  const bool both_asked =
+      testing::wait_until([&] { return stuck.held_calls() > 0 && also_stuck.held_calls() > 0; },
+                          std::chrono::seconds(15));
+  reader.join();
 
-  ASSERT_EQ(ids(sessions), (std::vector<std::string>{"live"}));
-  EXPECT_EQ(sessions.front().title, "Still here");
+  EXPECT_TRUE(both_asked);
+  ASSERT_TRUE(result.has_value() && result->ok());
+  ASSERT_EQ(ids(result->value()), (std::vector<std::string>{"live"}));
+  EXPECT_EQ(result->value().front().title, "Still here");
 }
 
 TEST(MprisSnapshotTest, ASlowPlayerWithinTheTimeOutStays) {

@@ -1,7 +1,10 @@
 #include "host/media/mpris/mpris_source.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,10 +38,105 @@ Result<VariantPtr> call(GDBusConnection* connection, const char* destination, co
   return reply;
 }
 
+struct BusCall {
+  std::string destination;
+  const char* path;
+  const char* interface;
+  const char* method;
+  VariantPtr parameters;
+  const GVariantType* reply_type;
+};
+
+struct Answer {
+  Result<VariantPtr> reply = Failure{""};
+  // When the reply came, in ticks since 1601: the moment a player's Position held.
+  std::int64_t read_time = 0;
+};
+
+BusCall name_owner_call(const std::string& bus_name) {
+  return {"org.freedesktop.DBus",
+          "/org/freedesktop/DBus",
+          "org.freedesktop.DBus",
+          "GetNameOwner",
+          own_variant(g_variant_new("(s)", bus_name.c_str())),
+          G_VARIANT_TYPE("(s)")};
+}
+
+BusCall player_properties_call(const std::string& bus_name) {
+  return {bus_name,
+          object_path,
+          "org.freedesktop.DBus.Properties",
+          "GetAll",
+          own_variant(g_variant_new("(s)", player_interface)),
+          G_VARIANT_TYPE("(a{sv})")};
+}
+
+// Makes a context of its own this thread's default while it lives, so a batch's replies are
+// dispatched here, whatever loop the thread may run otherwise.
+class PrivateContext {
+ public:
+  PrivateContext() : context_(g_main_context_new()) {
+    g_main_context_push_thread_default(context_.get());
+  }
+  PrivateContext(const PrivateContext&) = delete;
+  PrivateContext& operator=(const PrivateContext&) = delete;
+  PrivateContext(PrivateContext&&) = delete;
+  PrivateContext& operator=(PrivateContext&&) = delete;
+  ~PrivateContext() { g_main_context_pop_thread_default(context_.get()); }
+
+  [[nodiscard]] GMainContext* get() const { return context_.get(); }
+
+ private:
+  MainContextPtr context_;
+};
+
+// Sends every call at once and waits until each has its answer or has timed out; the answers
+// come in the order of the calls. Slow players thus wait side by side, not one after another.
+std::vector<Answer> call_all(GDBusConnection* connection, const std::vector<BusCall>& calls) {
+  struct Waiting {
+    Answer* answer;
+    std::size_t* open;
+  };
+  std::vector<Answer> answers(calls.size());
+  std::vector<Waiting> waiting;
+  waiting.reserve(calls.size());
+  std::size_t open = calls.size();
+  const PrivateContext context;
+  for (std::size_t index = 0; index < calls.size(); ++index) {
+    const auto& each = calls[index];
+    waiting.push_back({&answers[index], &open});
+    g_dbus_connection_call(
+        connection, each.destination.c_str(), each.path, each.interface, each.method,
+        each.parameters.get(), each.reply_type, G_DBUS_CALL_FLAGS_NO_AUTO_START, call_timeout,
+        nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          const auto* slot = static_cast<Waiting*>(data);
+          ErrorSlot error;
+          VariantPtr reply(
+              g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
+          slot->answer->read_time = ticks_since_1601(system_clock_now());
+          if (reply) {
+            slot->answer->reply = std::move(reply);
+          } else {
+            slot->answer->reply = Failure{gerror_text(error.get())};
+          }
+          --*slot->open;
+        },
+        &waiting.back());
+  }
+  // Every call ends, answered or timed out, so this loop ends too.
+  while (open > 0) g_main_context_iteration(context.get(), TRUE);
+  return answers;
+}
+
 class MprisSession : public Session {
  public:
-  MprisSession(GObjectPtr<GDBusConnection> connection, std::string bus_name)
-      : connection_(std::move(connection)), bus_name_(std::move(bus_name)) {}
+  // `reading` is the answer to the player's GetAll when the manager already asked for it.
+  MprisSession(GObjectPtr<GDBusConnection> connection, std::string bus_name,
+               std::optional<Answer> reading)
+      : connection_(std::move(connection)),
+        bus_name_(std::move(bus_name)),
+        reading_(std::move(reading)) {}
 
   Result<std::string> source_app_id() override { return bus_name_.substr(player_prefix.size()); }
 
@@ -49,7 +147,7 @@ class MprisSession : public Session {
 
   Result<TimelineProperties> timeline_properties() override {
     if (const auto* failure = load()) return Failure{*failure};
-    return timeline_properties_of(properties_.get(), read_time_);
+    return timeline_properties_of(properties_.get(), reading_->read_time);
   }
 
   Result<PlaybackStatus> playback_status() override {
@@ -99,96 +197,108 @@ class MprisSession : public Session {
     return true;
   }
 
-  // Reads every Player property with one GetAll, the first time any is needed; answers the
-  // failure's text if that reading failed.
+  // Reads every Player property with one GetAll, the first time any is needed, unless the
+  // manager read them already; answers the failure's text if that reading failed.
   const std::string* load() {
-    if (!loaded_) {
-      loaded_ = true;
-      auto reply =
-          call(connection_.get(), bus_name_.c_str(), object_path, "org.freedesktop.DBus.Properties",
-               "GetAll", g_variant_new("(s)", player_interface), G_VARIANT_TYPE("(a{sv})"));
-      read_time_ = ticks_since_1601(system_clock_now());
-      if (reply.ok()) {
-        properties_.reset(g_variant_get_child_value(reply.value().get(), 0));
-      } else {
-        failure_ = reply.error();
-      }
+    if (!reading_) {
+      std::vector<BusCall> calls;
+      calls.push_back(player_properties_call(bus_name_));
+      reading_ = std::move(call_all(connection_.get(), calls).front());
     }
-    return properties_ ? nullptr : &failure_;
+    if (!reading_->reply.ok()) return &reading_->reply.error();
+    if (!properties_)
+      properties_.reset(g_variant_get_child_value(reading_->reply.value().get(), 0));
+    return nullptr;
   }
 
   GObjectPtr<GDBusConnection> connection_;
   std::string bus_name_;
-  bool loaded_ = false;
+  std::optional<Answer> reading_;
   VariantPtr properties_;
-  std::int64_t read_time_ = 0;
-  std::string failure_;
-};
-
-struct Player {
-  std::string bus_name;
-  std::string owner;
 };
 
 class MprisManager : public SessionManager {
  public:
-  explicit MprisManager(GObjectPtr<GDBusConnection> connection)
-      : connection_(std::move(connection)) {}
+  MprisManager(GObjectPtr<GDBusConnection> connection, PlayerReading reading)
+      : connection_(std::move(connection)), reading_(reading) {}
 
   Result<SessionList> sessions() override {
     auto names = call(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                       "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"));
     if (!names.ok()) return Failure{names.error()};
-    std::vector<Player> players = owned_players(names.value().get());
+    const auto bus_names = player_names(names.value().get());
+
+    // Every owner, and for a snapshot every player's properties, in one round.
+    const bool read_all = reading_ == PlayerReading::all_at_once;
+    std::vector<BusCall> calls;
+    calls.reserve(read_all ? 2 * bus_names.size() : bus_names.size());
+    for (const auto& bus_name : bus_names) calls.push_back(name_owner_call(bus_name));
+    if (read_all) {
+      for (const auto& bus_name : bus_names) calls.push_back(player_properties_call(bus_name));
+    }
+    auto answers = call_all(connection_.get(), calls);
+
+    std::vector<Player> players;
+    players.reserve(bus_names.size());
+    for (std::size_t index = 0; index < bus_names.size(); ++index) {
+      // A player that left meanwhile has no owner and is dropped.
+      const auto& owner = answers[index].reply;
+      if (!owner.ok()) continue;
+      const gchar* unique_name = nullptr;
+      g_variant_get(owner.value().get(), "(&s)", &unique_name);
+      std::optional<Answer> properties;
+      if (read_all) properties = std::move(answers[bus_names.size() + index]);
+      players.push_back({bus_names[index], unique_name, std::move(properties)});
+    }
     // ListNames has no meaningful order; the order of connecting does.
     std::stable_sort(players.begin(), players.end(), [](const Player& left, const Player& right) {
       return unique_name_before(left.owner, right.owner);
     });
+
     SessionList list;
     for (auto& player : players) {
       list.push_back(std::make_unique<MprisSession>(
-          GObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(connection_.get()))),
-          std::move(player.bus_name)));
+          retain(connection_.get()), std::move(player.bus_name), std::move(player.properties)));
     }
     return list;
   }
 
  private:
-  // The player names in the list with their owners; a player that left meanwhile is dropped.
-  std::vector<Player> owned_players(GVariant* names_reply) {
-    std::vector<Player> players;
-    GVariantIter* raw_iter = nullptr;
-    g_variant_get(names_reply, "(as)", &raw_iter);
-    const std::unique_ptr<GVariantIter, decltype(&g_variant_iter_free)> iter(raw_iter,
-                                                                             &g_variant_iter_free);
-    const gchar* name = nullptr;
-    while (g_variant_iter_next(iter.get(), "&s", &name)) {
+  struct Player {
+    std::string bus_name;
+    std::string owner;
+    std::optional<Answer> properties;
+  };
+
+  // The MPRIS players among the bus's names, without the one that only mirrors another.
+  static std::vector<std::string> player_names(GVariant* names_reply) {
+    std::vector<std::string> players;
+    const VariantPtr names(g_variant_get_child_value(names_reply, 0));
+    const gsize count = g_variant_n_children(names.get());
+    for (gsize index = 0; index < count; ++index) {
+      const gchar* name = nullptr;
+      g_variant_get_child(names.get(), index, "&s", &name);
       const std::string_view bus_name(name);
       if (!bus_name.starts_with(player_prefix) || bus_name.size() == player_prefix.size() ||
           bus_name == mirror_player) {
         continue;
       }
-      auto owner = call(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                        "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", name),
-                        G_VARIANT_TYPE("(s)"));
-      if (!owner.ok()) continue;
-      const gchar* unique_name = nullptr;
-      g_variant_get(owner.value().get(), "(&s)", &unique_name);
-      players.push_back({std::string(bus_name), unique_name});
+      players.emplace_back(bus_name);
     }
     return players;
   }
 
   GObjectPtr<GDBusConnection> connection_;
+  PlayerReading reading_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<SessionManager>> request_mpris_manager() {
+Result<std::unique_ptr<SessionManager>> request_mpris_manager(PlayerReading reading) {
   auto connection = shared_session_bus();
   if (!connection.ok()) return Failure{connection.error()};
   return std::unique_ptr<SessionManager>(
-      std::make_unique<MprisManager>(std::move(connection).value()));
+      std::make_unique<MprisManager>(std::move(connection).value(), reading));
 }
 
 }  // namespace mirl::media::mpris

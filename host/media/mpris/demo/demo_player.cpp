@@ -86,6 +86,7 @@ constexpr const char* introspection_xml = R"(
     <method name="SetDelay"><arg name="milliseconds" type="u" direction="in"/></method>
     <method name="LeaveBus"/>
     <method name="GetCalls"><arg name="calls" type="as" direction="out"/></method>
+    <method name="GetHeldCalls"><arg name="count" type="u" direction="out"/></method>
   </interface>
 </node>)";
 
@@ -230,6 +231,7 @@ class DemoPlayer {
       player->answer(invocation.release());
       return;
     }
+    ++player->held_calls_;
     auto deferred = std::make_unique<DeferredCall>(DeferredCall{player, std::move(invocation)});
     g_timeout_add_full(
         G_PRIORITY_DEFAULT, player->delay_ms_, &DemoPlayer::on_delay_over, deferred.release(),
@@ -238,6 +240,7 @@ class DemoPlayer {
 
   static gboolean on_delay_over(gpointer data) {
     auto* deferred = static_cast<DeferredCall*>(data);
+    --deferred->player->held_calls_;
     deferred->player->answer(deferred->invocation.release());
     return G_SOURCE_REMOVE;
   }
@@ -419,6 +422,10 @@ class DemoPlayer {
                                                  names.data(), static_cast<gssize>(names.size()))));
       return;
     }
+    if (method == "GetHeldCalls") {
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", held_calls_));
+      return;
+    }
     if (method == "LeaveBus") {
       g_dbus_method_invocation_return_value(invocation, nullptr);
       g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
@@ -497,6 +504,8 @@ class DemoPlayer {
   std::int64_t anchor_time_us_;
   Capabilities capabilities_;
   unsigned delay_ms_;
+  // Calls received and not answered yet because of the delay.
+  guint32 held_calls_ = 0;
   std::vector<std::string> calls_;
 };
 

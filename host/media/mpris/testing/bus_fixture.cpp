@@ -154,6 +154,13 @@ std::vector<std::string> DemoPlayerProcess::calls() const {
   return names;
 }
 
+unsigned DemoPlayerProcess::held_calls() const {
+  const auto reply = control("GetHeldCalls");
+  guint32 count = 0;
+  if (reply) g_variant_get(reply.get(), "(u)", &count);
+  return count;
+}
+
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv)
     : process_(spawn(argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
                                                          G_SUBPROCESS_FLAGS_STDERR_SILENCE))) {}

@@ -45,6 +45,8 @@ class DemoPlayerProcess {
   mirl::VariantPtr control(const char* method, GVariant* parameters = nullptr) const;
   // The Player methods the player received, in order.
   [[nodiscard]] std::vector<std::string> calls() const;
+  // How many calls of any kind the player received and holds back because of its delay.
+  [[nodiscard]] unsigned held_calls() const;
 
  private:
   mirl::GObjectPtr<GSubprocess> process_;
