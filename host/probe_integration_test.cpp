@@ -117,6 +117,10 @@ TEST(ProbeTest, TheArgumentCountsWhereverItStands) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "Windows media bridge OK; 0 session(s)\n");
   }
+  // The program path is one of the arguments too.
+  const auto named = run_program({"bash", "-c", R"(exec -a --probe "$0")", mirl_path});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.out, "Windows media bridge OK; 0 session(s)\n");
 }
 
 TEST(ProbeTest, ArgumentsThatOnlyResembleItOpenTheWindowInstead) {
