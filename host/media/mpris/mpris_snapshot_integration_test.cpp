@@ -14,7 +14,6 @@ namespace mirl::media {
 namespace {
 
 using testing::DemoPlayerProcess;
-using testing::test_connection;
 
 const bool bus_installed = (testing::use_private_session_bus(), true);
 
@@ -85,30 +84,12 @@ TEST(MprisSnapshotTest, OrdersPlayersByConnectionAndLeavesOutTheMirror) {
 TEST(MprisSnapshotTest, LeavesOutANameWhoseOwnerServesNoPlayer) {
   const DemoPlayerProcess first({"--name", "first"});
   ASSERT_TRUE(first.ready());
-  // The test's own connection owns a player name but serves nothing, so reading it fails.
-  const guint owner =
-      g_bus_own_name_on_connection(test_connection(), "org.mpris.MediaPlayer2.broken",
-                                   G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+  const testing::NameWithoutPlayer broken("broken");
+  ASSERT_TRUE(broken.owned());
   const DemoPlayerProcess last({"--name", "last"});
   ASSERT_TRUE(last.ready());
-  ASSERT_TRUE(testing::wait_until([] {
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        test_connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "NameHasOwner", g_variant_new("(s)", "org.mpris.MediaPlayer2.broken"),
-        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-    if (reply == nullptr) {
-      g_error_free(error);
-      return false;
-    }
-    gboolean owned = FALSE;
-    g_variant_get(reply, "(b)", &owned);
-    g_variant_unref(reply);
-    return owned != FALSE;
-  }));
 
   EXPECT_EQ(ids(snapshot()), (std::vector<std::string>{"first", "last"}));
-  g_bus_unown_name(owner);
 }
 
 TEST(MprisSnapshotTest, LeavesOutPlayersThatDoNotAnswerInTimeAndAsksThemAllAtOnce) {

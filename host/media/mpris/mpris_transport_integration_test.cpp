@@ -1,4 +1,5 @@
 // media_control and media_artwork over MPRIS, against demo players on a private bus.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,6 +61,7 @@ TEST(MprisControlTest, EachActionReachesThePlayerAndIsAccepted) {
 }
 
 struct DeclineCase {
+  const char* name;
   std::vector<std::string> options;
   const char* action;
 };
@@ -81,12 +83,14 @@ TEST_P(MprisDeclineTest, APlayerThatCannotDoItDeclinesWithoutACall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MprisDeclineTest,
-    ::testing::Values(DeclineCase{{"--can-go-next", "false"}, "next"},
-                      DeclineCase{{"--can-go-previous", "false"}, "previous"},
-                      DeclineCase{{"--can-pause", "false"}, "toggle"},
-                      DeclineCase{{"--status", "Paused", "--can-play", "false"}, "toggle"},
-                      DeclineCase{{"--can-control", "false"}, "toggle"},
-                      DeclineCase{{"--can-control", "false"}, "next"}));
+    ::testing::Values(
+        DeclineCase{"NextWithoutCanGoNext", {"--can-go-next", "false"}, "next"},
+        DeclineCase{"PreviousWithoutCanGoPrevious", {"--can-go-previous", "false"}, "previous"},
+        DeclineCase{"PauseWithoutCanPause", {"--can-pause", "false"}, "toggle"},
+        DeclineCase{"PlayWithoutCanPlay", {"--status", "Paused", "--can-play", "false"}, "toggle"},
+        DeclineCase{"ToggleWithoutCanControl", {"--can-control", "false"}, "toggle"},
+        DeclineCase{"NextWithoutCanControl", {"--can-control", "false"}, "next"}),
+    [](const ::testing::TestParamInfo<DeclineCase>& info) { return info.param.name; });
 
 TEST(MprisControlTest, ACapabilityTurnedOffLaterIsHonoured) {
   const DemoPlayerProcess player({"--title", "Song"});
@@ -124,21 +128,13 @@ TEST(MprisControlTest, AnUnknownPlayerIsNoLongerAvailableWhateverTheAction) {
 }
 
 TEST(MprisControlTest, APlayerThatFailsGivesAnErrorText) {
-  // The test's own connection owns a player name but serves no player.
-  const guint owner =
-      g_bus_own_name_on_connection(testing::test_connection(), "org.mpris.MediaPlayer2.broken",
-                                   G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(testing::wait_until([] {
-    const auto result = media_control("broken", "next");
-    return result.ok() || result.error() != "This player is no longer available.";
-  }));
+  const testing::NameWithoutPlayer broken("broken");
+  ASSERT_TRUE(broken.owned());
 
   const auto result = media_control("broken", "next");
 
   ASSERT_FALSE(result.ok());
-  EXPECT_NE(result.error().find(" (0x"), std::string::npos) << result.error();
-  EXPECT_EQ(result.error().back(), ')') << result.error();
-  g_bus_unown_name(owner);
+  EXPECT_THAT(result.error(), ::testing::MatchesRegex(R"(.+ \(0x[0-9A-F]{8}\))"));
 }
 
 TEST(MprisControlTest, ASlowPlayerIsAnsweredOnceItAnswers) {

@@ -161,6 +161,27 @@ unsigned DemoPlayerProcess::held_calls() const {
   return count;
 }
 
+NameWithoutPlayer::NameWithoutPlayer(const std::string& name) {
+  const std::string bus_name = "org.mpris.MediaPlayer2." + name;
+  owner_id_ =
+      g_bus_own_name_on_connection(test_connection(), bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+                                   nullptr, nullptr, nullptr, nullptr);
+  owned_ = wait_until([&bus_name] {
+    ErrorSlot error;
+    const VariantPtr reply(g_dbus_connection_call_sync(
+        test_connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", bus_name.c_str()), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out()));
+    gboolean has_owner = FALSE;
+    if (reply) g_variant_get(reply.get(), "(b)", &has_owner);
+    return has_owner != FALSE;
+  });
+}
+
+NameWithoutPlayer::~NameWithoutPlayer() {
+  g_bus_unown_name(owner_id_);
+}
+
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv)
     : process_(spawn(argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
                                                          G_SUBPROCESS_FLAGS_STDERR_SILENCE))) {}
@@ -182,8 +203,8 @@ ProgramResult run_program(const std::vector<std::string>& argv,
   GBytes* raw_out = nullptr;
   GBytes* raw_err = nullptr;
   g_subprocess_communicate(process.get(), nullptr, nullptr, &raw_out, &raw_err, nullptr);
-  const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> out(raw_out, &g_bytes_unref);
-  const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> err(raw_err, &g_bytes_unref);
+  const mirl::BytesPtr out(raw_out);
+  const mirl::BytesPtr err(raw_err);
   for (const auto& [bytes, text] :
        {std::pair{out.get(), &result.out}, std::pair{err.get(), &result.err}}) {
     gsize size = 0;

@@ -54,6 +54,25 @@ class DemoPlayerProcess {
   bool ready_ = false;
 };
 
+// A player name that the test's own connection owns while this lives, with no player behind it,
+// so every call to the "player" fails.
+class NameWithoutPlayer {
+ public:
+  explicit NameWithoutPlayer(const std::string& name);
+  NameWithoutPlayer(const NameWithoutPlayer&) = delete;
+  NameWithoutPlayer& operator=(const NameWithoutPlayer&) = delete;
+  NameWithoutPlayer(NameWithoutPlayer&&) = delete;
+  NameWithoutPlayer& operator=(NameWithoutPlayer&&) = delete;
+  ~NameWithoutPlayer();
+
+  // True once the bus lists the name as owned.
+  [[nodiscard]] bool owned() const { return owned_; }
+
+ private:
+  guint owner_id_ = 0;
+  bool owned_ = false;
+};
+
 // Any program running beside a test, stopped when this goes out of scope.
 class BackgroundProgram {
  public:
