@@ -6,7 +6,7 @@ namespace mirl::media {
 Result<std::vector<MediaSession>> snapshot_sessions() {
   // The snapshot reads every player, so it asks them all at once.
   return snapshot_sessions(
-      [] { return mpris::request_mpris_manager(mpris::PlayerReading::all_at_once); },
+      [] { return mpris::request_session_manager(mpris::PlayerReading::all_at_once); },
       system_clock_now);
 }
 

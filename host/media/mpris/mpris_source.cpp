@@ -294,7 +294,7 @@ class MprisManager : public SessionManager {
 
 }  // namespace
 
-Result<std::unique_ptr<SessionManager>> request_mpris_manager(PlayerReading reading) {
+Result<std::unique_ptr<SessionManager>> request_session_manager(PlayerReading reading) {
   auto connection = shared_session_bus();
   if (!connection.ok()) return Failure{connection.error()};
   return std::unique_ptr<SessionManager>(

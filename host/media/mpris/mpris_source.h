@@ -19,6 +19,6 @@ enum class PlayerReading {
 
 // A fresh manager over the MPRIS players on the shared session bus; the error text when the
 // bus cannot be reached.
-Result<std::unique_ptr<SessionManager>> request_mpris_manager(PlayerReading reading);
+Result<std::unique_ptr<SessionManager>> request_session_manager(PlayerReading reading);
 
 }  // namespace mirl::media::mpris

@@ -7,7 +7,7 @@ namespace {
 
 // Both commands act on one player, so only that one is asked for its properties.
 Result<std::unique_ptr<SessionManager>> request_manager() {
-  return mpris::request_mpris_manager(mpris::PlayerReading::on_demand);
+  return mpris::request_session_manager(mpris::PlayerReading::on_demand);
 }
 
 }  // namespace
