@@ -130,6 +130,7 @@ TEST(ProbeTest, ArgumentsThatOnlyResembleItOpenTheWindowInstead) {
                                     {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(result.out.find("media bridge"), std::string::npos) << argument << ": " << result.out;
     EXPECT_EQ(result.err.find("Media bridge failed"), std::string::npos) << argument;
+    EXPECT_EQ(result.err.rfind("Could not start Mirl", 0), 0U) << argument << ": " << result.err;
   }
 }
 
