@@ -116,12 +116,24 @@ TEST(MprisSnapshotTest, LeavesOutPlayersThatDoNotAnswerInTimeAndAsksThemAllAtOnc
   EXPECT_EQ(result->value().front().title, "Still here");
 }
 
-TEST(MprisSnapshotTest, ASlowPlayerWithinTheTimeOutStays) {
-  const DemoPlayerProcess slow({"--name", "slow", "--delay-ms", "1500", "--title", "Late"});
-  ASSERT_TRUE(slow.ready());
-  const auto sessions = snapshot();
-  ASSERT_EQ(ids(sessions), (std::vector<std::string>{"slow"}));
-  EXPECT_EQ(sessions.front().title, "Late");
+TEST(MprisSnapshotTest, ASlowPlayerWithinTheTimeOutStaysWithItsOwnProperties) {
+  // Each of the two in turn is the slow one, so that whatever order the bus lists their names
+  // in, one answer comes back before the other's although it was asked second.
+  for (const bool first_is_slow : {true, false}) {
+    const auto delay = [](bool slow) { return slow ? "1500" : "0"; };
+    const DemoPlayerProcess first(
+        {"--name", "first", "--delay-ms", delay(first_is_slow), "--title", "First"});
+    ASSERT_TRUE(first.ready());
+    const DemoPlayerProcess second(
+        {"--name", "second", "--delay-ms", delay(!first_is_slow), "--title", "Second"});
+    ASSERT_TRUE(second.ready());
+
+    const auto sessions = snapshot();
+
+    ASSERT_EQ(ids(sessions), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(sessions[0].title, "First");
+    EXPECT_EQ(sessions[1].title, "Second");
+  }
 }
 
 TEST(MprisSnapshotTest, ReplacesTextThatIsNotUtf8) {
