@@ -15,6 +15,8 @@ import {
   demoPlayerBinary,
   findWindow,
   frameExtents,
+  freePort,
+  onStop,
   run,
   startApp,
   startDemoPlayer,
@@ -77,6 +79,32 @@ test('without a display it says so on stderr and ends with a failure', () => {
   const result = run(appBinary, [], env);
   assert.notEqual(result.status, 0);
   assert.match(result.stderr, /^Could not start Mirl: \S/);
+});
+
+test('without the test variable, WebDriver cannot take the app over', async () => {
+  const port = await freePort();
+  const env = appEnvironment({ desktop, bus: emptyBus, dataHome: temporaryDirectory('mirl-e2e-') });
+  delete env.MIRL_ALLOW_AUTOMATION;
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+  onStop(() => stopProcess(driver));
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), 'WebKitWebDriver');
+  // The driver either answers an error, drops the connection, or waits for an app that never
+  // lets it in; a willing app is taken over within moments.
+  const outcome = await fetch(`${base}/session`, {
+    method: 'POST',
+    signal: AbortSignal.timeout(20_000),
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: appBinary, args: [] } } },
+    }),
+  }).then(
+    async (response) => ({ status: response.status, body: await response.text() }),
+    (error) => ({ failed: String(error.cause ?? error) }),
+  );
+  const window = findWindow(desktop);
+  if (window) process.kill(Number(run('xdotool', ['getwindowpid', window], desktop.env).stdout), 'SIGTERM');
+  assert.ok(outcome.failed || outcome.status >= 400, JSON.stringify(outcome));
 });
 
 test('the window shows the background colour before the page paints', async (t) => {
