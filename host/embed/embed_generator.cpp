@@ -115,7 +115,6 @@ void write_source(std::ostream& out, const std::vector<Source>& sources,
          "#include \"host/embed/embedded_documents.h\"\n\n"
          "#include <array>\n\n"
          "namespace mirl::embed {\nnamespace {\n\n";
-  std::vector<std::size_t> sizes;
   for (std::size_t i = 0; i < sources.size(); ++i) {
     write_array(out, i, compress(sources[i].bytes));
   }
