@@ -17,6 +17,7 @@ import { normalizeText, primaryArtist } from './normalize';
 import { serviceAddresses } from './service-addresses';
 import { AMLL_TTML_PROVIDER, amllRecordId } from './source-ids';
 import { endsWithin } from './track-fit';
+import { trackWordRecord } from './track-record';
 import { parseTtml } from './ttml';
 
 const INDEX_PATH = 'metadata/raw-lyrics-index.jsonl';
@@ -150,17 +151,7 @@ export async function fetchAmllTtml(
     const document = parseTtml(await readBodyText(answer));
     if (document.lines.length === 0 || !endsWithin(document.lines, track.duration)) continue;
     if (!fitsTrack(entry, document.duration, track)) continue;
-    return {
-      id: amllRecordId(entry.position),
-      trackName: track.title,
-      artistName: track.artist,
-      albumName: track.album,
-      duration: track.duration,
-      instrumental: false,
-      syncedLyrics: null,
-      wordLines: document.lines,
-      provider: AMLL_TTML_PROVIDER,
-    };
+    return trackWordRecord(track, amllRecordId(entry.position), AMLL_TTML_PROVIDER, document.lines);
   }
   return null;
 }

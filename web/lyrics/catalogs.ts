@@ -15,6 +15,7 @@ import {
   lrcmuxProvider,
 } from './source-ids';
 import { endsWithin } from './track-fit';
+import { trackWordRecord } from './track-record';
 import { parseTtml } from './ttml';
 
 const BETTER_LYRICS_MIN_SCORE = 0.9;
@@ -66,15 +67,5 @@ export function betterLyricsRecord(answer: unknown, track: TrackQuery): LyricRec
     return null;
   }
   if (!anyLineHasWords(document.lines) || !endsWithin(document.lines, track.duration)) return null;
-  return {
-    id: BETTER_LYRICS_RECORD_ID,
-    trackName: track.title,
-    artistName: track.artist,
-    albumName: track.album,
-    duration: track.duration,
-    instrumental: false,
-    syncedLyrics: null,
-    wordLines: document.lines,
-    provider: BETTER_LYRICS_PROVIDER,
-  };
+  return trackWordRecord(track, BETTER_LYRICS_RECORD_ID, BETTER_LYRICS_PROVIDER, document.lines);
 }
