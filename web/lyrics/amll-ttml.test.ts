@@ -9,13 +9,10 @@ import {
 } from './fixtures/sources/fakes';
 import { lineEndingAt, ttmlDocument } from './fixtures/sources/ttml-documents';
 import type { TrackQuery } from './model';
+import { track } from './fixtures/sources/records';
 
 const BASE = 'https://amll.test/db/';
 const INDEX_PATH = '/db/metadata/raw-lyrics-index.jsonl';
-
-function track(overrides: Partial<TrackQuery> = {}): TrackQuery {
-  return { id: 'spotify', title: 'Song', artist: 'Artist', album: '', duration: 200, ...overrides };
-}
 
 interface Entry {
   title?: string;

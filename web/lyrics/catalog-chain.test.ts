@@ -3,9 +3,10 @@ import { createCatalogChain, type CatalogAnswer, type CatalogQuery } from './cat
 import { settleUntil } from './fixtures/sources/fakes';
 import { lineEndingAt, ttmlDocument } from './fixtures/sources/ttml-documents';
 import type { TrackQuery } from './model';
+import { track as baseTrack } from './fixtures/sources/records';
 
 function track(overrides: Partial<TrackQuery> = {}): TrackQuery {
-  return { id: 'spotify', title: 'Song', artist: 'Artist', album: 'Album', duration: 200, ...overrides };
+  return baseTrack({ album: 'Album', ...overrides });
 }
 
 const LRCMUX_FOUND: CatalogAnswer = {

@@ -2,9 +2,10 @@ import { describe, expect, it } from 'vitest';
 import { betterLyricsRecord, lrcmuxRecord } from './catalogs';
 import { lineEndingAt, ttmlDocument } from './fixtures/sources/ttml-documents';
 import type { TrackQuery } from './model';
+import { track as baseTrack } from './fixtures/sources/records';
 
 function track(overrides: Partial<TrackQuery> = {}): TrackQuery {
-  return { id: 'spotify', title: 'Song', artist: 'Artist', album: 'Album', duration: 200, ...overrides };
+  return baseTrack({ album: 'Album', ...overrides });
 }
 
 const WORD_LINES = [

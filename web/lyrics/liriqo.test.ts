@@ -3,10 +3,7 @@ import { fakeFetcher, json, manualTimeouts, never, settleUntil } from './fixture
 import { lineEndingAt, ttmlDocument } from './fixtures/sources/ttml-documents';
 import { fetchLiriqo, liriqoLineRecord, liriqoWordRecord } from './liriqo';
 import type { TrackQuery } from './model';
-
-function track(overrides: Partial<TrackQuery> = {}): TrackQuery {
-  return { id: 'spotify', title: 'Song', artist: 'Artist', album: '', duration: 200, ...overrides };
-}
+import { track } from './fixtures/sources/records';
 
 const METADATA = { title: 'Song', artist: 'Artist', album: 'Album', duration: 200 };
 const WORD_TTML = ttmlDocument([lineEndingAt(150)], 200);

@@ -16,28 +16,15 @@ import {
 } from './lrclib';
 import type { LyricRecord, TrackQuery } from './model';
 import type { WaitDeadline } from './retry-after';
+import { track, record as baseRecord } from './fixtures/sources/records';
 
 const EXACT = 'Looking up exact recording\u2026';
 const MATCHING = 'Matching browser/player metadata\u2026';
 const SEARCHING = 'Searching for genuine word timings\u2026';
 const WORD_TIMED_LRC = '[00:01.00]<00:01.00>Hello <00:01.50>world<00:02.00>';
 
-function track(overrides: Partial<TrackQuery> = {}): TrackQuery {
-  return { id: 'spotify', title: 'Song', artist: 'Artist', album: '', duration: 200, ...overrides };
-}
-
 function record(overrides: Partial<LyricRecord> = {}): LyricRecord {
-  return {
-    id: 1,
-    trackName: 'Song',
-    artistName: 'Artist',
-    albumName: '',
-    duration: 200,
-    instrumental: false,
-    plainLyrics: 'Hello world',
-    syncedLyrics: '[00:01.00]Hello world',
-    ...overrides,
-  };
+  return baseRecord({ plainLyrics: 'Hello world', ...overrides });
 }
 
 const notFound: FakeHandler = () => ({ status: 404, body: '{"message":"Track not found"}' });

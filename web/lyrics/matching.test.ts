@@ -1,24 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { artistsMatch, isCloseMatch, matchPenalty, rankCandidates, titlesMatch } from './matching';
-import type { LyricRecord, TrackQuery } from './model';
-
-function track(overrides: Partial<TrackQuery> = {}): TrackQuery {
-  return { id: 'spotify', title: 'Song', artist: 'Artist', album: '', duration: 200, ...overrides };
-}
-
-function record(overrides: Partial<LyricRecord> = {}): LyricRecord {
-  return {
-    id: 1,
-    trackName: 'Song',
-    artistName: 'Artist',
-    albumName: '',
-    duration: 200,
-    instrumental: false,
-    plainLyrics: null,
-    syncedLyrics: '[00:01.00]Hello world',
-    ...overrides,
-  };
-}
+import { track, record } from './fixtures/sources/records';
 
 const WORD_TIMED_LRC = '[00:01.00]<00:01.00>Hello <00:01.50>world<00:02.00>';
 
