@@ -1,30 +1,24 @@
 #include "host/media/artwork.h"
 
-#include <curl/curl.h>
-#include <gio/gio.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "host/catalog/https_fake.h"
+#include "host/glib_handles.h"
 
 namespace mirl::media {
 namespace {
 
 using namespace std::string_literals;
-
-struct GFreeDeleter {
-  void operator()(void* memory) const { g_free(memory); }
-};
-template <typename T>
-using GOwned = std::unique_ptr<T, GFreeDeleter>;
+using Headers = std::vector<std::pair<std::string, std::string>>;
 
 const std::string jpeg_signature = "\xFF\xD8\xFF\xE0"s;
 const std::string png_signature = "\x89PNG\r\n\x1A\n"s;
@@ -50,6 +44,27 @@ std::optional<std::string> payload_of(const std::string& url, std::string_view t
   gsize size = 0;
   const GOwned<guchar> bytes(g_base64_decode(url.c_str() + prefix.size(), &size));
   return std::string(reinterpret_cast<const char*>(bytes.get()), size);
+}
+
+// One address and the picture it must give: nothing when `type` is empty.
+struct AnswerCase {
+  const char* name;
+  std::string url;
+  std::optional<std::string> type;
+  std::string bytes;  // the bytes the answer must carry
+};
+
+void expect_answers(const std::vector<AnswerCase>& cases,
+                    const ArtworkFetchSettings& settings = {}) {
+  for (const auto& c : cases) {
+    const auto answer = artwork_data_url(c.url, settings);
+    if (!c.type) {
+      EXPECT_EQ(answer, std::nullopt) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(payload_of(*answer, *c.type), c.bytes) << c.name;
+  }
 }
 
 // --- Magic bytes, type choice, encoding ---
@@ -159,13 +174,6 @@ class FileUrlTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-struct FileCase {
-  const char* name;
-  std::string url;
-  std::optional<std::string> type;  // nothing: no picture expected
-  std::string bytes;                // the bytes the answer must carry
-};
-
 TEST_F(FileUrlTest, ReturnsRegularPictureFilesOnly) {
   const std::string largest = picture_bytes(jpeg_signature, artwork_size_limit);
   const std::string too_large = picture_bytes(jpeg_signature, artwork_size_limit + 1);
@@ -176,7 +184,7 @@ TEST_F(FileUrlTest, ReturnsRegularPictureFilesOnly) {
   ASSERT_EQ(mkfifo((dir_ / "pipe.jpg").c_str(), 0600), 0);
   const std::string png_path = write("cover art #1.png", png).string();
 
-  const std::vector<FileCase> cases = {
+  const std::vector<AnswerCase> cases = {
       {"2,000,000-byte jpeg", url_of(largest_path), "image/jpeg", largest},
       {"escaped name", url_of(png_path), "image/png", png},
       {"symlink to a picture", url_of(dir_ / "link.jpg"), "image/jpeg", largest},
@@ -191,15 +199,7 @@ TEST_F(FileUrlTest, ReturnsRegularPictureFilesOnly) {
       {"unescaped path", "file://" + png_path, std::nullopt, ""},
       {"NUL inside the address", url_of(largest_path) + "\0.txt"s, std::nullopt, ""},
   };
-  for (const auto& c : cases) {
-    const auto answer = artwork_data_url(c.url);
-    if (!c.type) {
-      EXPECT_EQ(answer, std::nullopt) << c.name;
-      continue;
-    }
-    ASSERT_TRUE(answer) << c.name;
-    EXPECT_EQ(payload_of(*answer, *c.type), c.bytes) << c.name;
-  }
+  expect_answers(cases);
 }
 
 TEST_F(FileUrlTest, ReadsNoMoreThanOneByteOverTheLimit) {
@@ -212,17 +212,10 @@ TEST_F(FileUrlTest, ReadsNoMoreThanOneByteOverTheLimit) {
 
 // --- data: ---
 
-struct DataCase {
-  const char* name;
-  std::string url;
-  std::optional<std::string> type;
-  std::string bytes;
-};
-
 TEST(DataUrl, DecodesBase64AndPercentPayloadsOfAcceptedTypes) {
   const std::string png = png_signature + "\0\x01\xFE\xFF IHDR"s;
   const std::string gif = "GIF89a\x01\0\x01\0,;"s;
-  const std::vector<DataCase> cases = {
+  const std::vector<AnswerCase> cases = {
       {"png base64", "data:image/png;base64," + base64(png), "image/png", png},
       {"parameters before base64", "data:image/png;name=x.png;BASE64," + base64(png), "image/png",
        png},
@@ -242,15 +235,7 @@ TEST(DataUrl, DecodesBase64AndPercentPayloadsOfAcceptedTypes) {
       {"broken percent escape", "data:image/gif,GIF89a%zz", std::nullopt, ""},
       {"no comma", "data:image/png;base64", std::nullopt, ""},
   };
-  for (const auto& c : cases) {
-    const auto answer = artwork_data_url(c.url);
-    if (!c.type) {
-      EXPECT_EQ(answer, std::nullopt) << c.name;
-      continue;
-    }
-    ASSERT_TRUE(answer) << c.name;
-    EXPECT_EQ(payload_of(*answer, *c.type), c.bytes) << c.name;
-  }
+  expect_answers(cases);
 }
 
 TEST(DataUrl, SizeLimitHoldsForDecodedBytes) {
@@ -291,95 +276,24 @@ TEST(ArtworkDataUrl, OtherSchemesGiveNothing) {
 
 // --- https:// against a local fake server ---
 
-struct GObjectDeleter {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
-
-struct CurlDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-
-// Runs tests/fakes/https_fake.py for one test; it stops when its standard input closes, which
-// also happens when the test binary dies.
+// The local HTTPS fake, restarted for every test so scripted routes never leak between them.
 class HttpsArtworkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const GOwned<gchar> dir(g_dir_make_tmp("mirl-artwork-https-XXXXXX", nullptr));
-    ASSERT_TRUE(dir);
-    dir_ = dir.get();
-    const std::string dir_text = dir_.string();
-    const std::array<const gchar*, 6> argv = {"/usr/bin/python3", MIRL_HTTPS_FAKE,       "--dir",
-                                              dir_text.c_str(),   "--exit-on-stdin-eof", nullptr};
-    server_.reset(g_subprocess_newv(argv.data(),
-                                    static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
-                                                                  G_SUBPROCESS_FLAGS_STDOUT_PIPE),
-                                    nullptr));
-    ASSERT_TRUE(server_);
-    const GObjectPtr<GDataInputStream> output(
-        g_data_input_stream_new(g_subprocess_get_stdout_pipe(server_.get())));
-    const GOwned<char> line(g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr));
-    ASSERT_TRUE(line) << "the fake server did not start";
-    std::istringstream ready(line.get());
-    std::string word;
-    std::string ca_file;
-    ready >> word >> https_port_ >> http_port_ >> ca_file;
-    ASSERT_EQ(word, "READY");
-    settings_.ca_file = ca_file;
-  }
+  void SetUp() override { settings_.ca_file = fake_.ca_file(); }
 
-  void TearDown() override {
-    if (server_) {
-      // Closing its input is the fake's quiet way to stop.
-      g_output_stream_close(g_subprocess_get_stdin_pipe(server_.get()), nullptr, nullptr);
-      g_subprocess_wait(server_.get(), nullptr, nullptr);
-    }
-    std::filesystem::remove_all(dir_);
-  }
-
-  [[nodiscard]] std::string https(const std::string& path) const {
-    return "https://127.0.0.1:" + std::to_string(https_port_) + path;
-  }
+  [[nodiscard]] std::string https(const std::string& path) const { return fake_.address(path); }
   [[nodiscard]] std::string http(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(http_port_) + path;
+    return fake_.plain_address(path);
   }
 
   // Scripts the fake's answer for `path`.
-  void route(const std::string& path, int status, const nlohmann::json& headers,
+  void route(const std::string& path, int status, const Headers& headers,
              const std::string& body) const {
-    const std::string request = nlohmann::json{
-        {"path", path},
-        {"status", status},
-        {"headers", headers},
-        {"body_base64",
-         base64(body)}}.dump();
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    ASSERT_TRUE(curl);
-    const std::string url = https("/_control/route");
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_CAINFO, settings_.ca_file.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, request.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.size()));
-    curl_easy_setopt(
-        curl.get(), CURLOPT_WRITEFUNCTION,
-        +[](char*, std::size_t size, std::size_t count, void*) { return size * count; });
-    ASSERT_EQ(curl_easy_perform(curl.get()), CURLE_OK);
+    fake_.set_route(path, status, headers, body);
   }
 
-  std::filesystem::path dir_;
-  GObjectPtr<GSubprocess> server_;
-  int https_port_ = 0;
-  int http_port_ = 0;
+  fakes::HttpsFake fake_;
   ArtworkFetchSettings settings_;
-};
-
-struct HttpsCase {
-  const char* name;
-  std::string url;
-  std::optional<std::string> type;
-  std::string bytes;
 };
 
 TEST_F(HttpsArtworkTest, ReturnsAcceptedPicturesAnsweredWith200) {
@@ -387,8 +301,8 @@ TEST_F(HttpsArtworkTest, ReturnsAcceptedPicturesAnsweredWith200) {
   const std::string largest = picture_bytes(jpeg_signature, artwork_size_limit);
   const std::string too_large = picture_bytes(jpeg_signature, artwork_size_limit + 1);
   const std::string png = picture_bytes(png_signature, 64);
-  const nlohmann::json as_jpeg = {{"Content-Type", "image/jpeg"}};
-  const nlohmann::json untyped = nlohmann::json::object();
+  const Headers as_jpeg = {{"Content-Type", "image/jpeg"}};
+  const Headers untyped;
   route("/route/cover.jpg", 200, as_jpeg, jpeg);
   route("/route/largest.jpg", 200, as_jpeg, largest);
   route("/route/typed.png", 200, {{"Content-Type", "image/png; charset=binary"}}, png);
@@ -403,7 +317,7 @@ TEST_F(HttpsArtworkTest, ReturnsAcceptedPicturesAnsweredWith200) {
   route("/route/empty.jpg", 200, as_jpeg, "");
   route("/route/downgrade", 302, {{"Location", http("/route/cover.jpg")}}, "");
 
-  const std::vector<HttpsCase> cases = {
+  const std::vector<AnswerCase> cases = {
       {"jpeg", https("/route/cover.jpg"), "image/jpeg", jpeg},
       {"2,000,000 bytes", https("/route/largest.jpg"), "image/jpeg", largest},
       {"type with parameters", https("/route/typed.png"), "image/png", png},
@@ -419,15 +333,7 @@ TEST_F(HttpsArtworkTest, ReturnsAcceptedPicturesAnsweredWith200) {
       {"redirect to http", https("/route/downgrade"), std::nullopt, ""},
       {"plain http", http("/route/cover.jpg"), std::nullopt, ""},
   };
-  for (const auto& c : cases) {
-    const auto answer = artwork_data_url(c.url, settings_);
-    if (!c.type) {
-      EXPECT_EQ(answer, std::nullopt) << c.name;
-      continue;
-    }
-    ASSERT_TRUE(answer) << c.name;
-    EXPECT_EQ(payload_of(*answer, *c.type), c.bytes) << c.name;
-  }
+  expect_answers(cases, settings_);
 }
 
 TEST_F(HttpsArtworkTest, StopsAtTheLimitWithOrWithoutAnnouncedLength) {
