@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/catalog/https_fake.h"
+#include "host/testing/wait_until.h"
 
 namespace mirl::catalog {
 namespace {
@@ -69,15 +70,7 @@ Pairs decode_form(const std::string& query) {
   return pairs;
 }
 
-// Waits for a condition that another thread brings about; false if it never comes.
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
+using test_support::wait_until;
 
 class CatalogClientTest : public ::testing::Test {
  protected:
@@ -526,7 +519,7 @@ TEST_F(CatalogClientTest, AThirdCallAtOnceIsBusyUntilOneEnds) {
                           [&] { return answer_catalog_call(a_request(), gate, source); });
   auto second = std::async(std::launch::async,
                            [&] { return answer_catalog_call(a_request(), gate, source); });
-  ASSERT_TRUE(eventually([] { return server->stats().in_flight == 2; }));
+  ASSERT_TRUE(wait_until([] { return server->stats().in_flight == 2; }));
 
   EXPECT_EQ(outcome(answer_catalog_call(a_request(), gate, source)), "Catalog requests busy");
   EXPECT_EQ(server->stats().total, 2);

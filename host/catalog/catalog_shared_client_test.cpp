@@ -13,6 +13,7 @@
 
 #include "host/catalog/catalog_client.h"
 #include "host/catalog/https_fake.h"
+#include "host/testing/wait_until.h"
 
 namespace mirl::catalog {
 namespace {
@@ -34,14 +35,7 @@ std::string outcome(const Result<CatalogAnswer>& result) {
   return "answer " + std::to_string(result.value().status) + ": " + result.value().body;
 }
 
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
+using test_support::wait_until;
 
 // The app's own lyric_catalog, pointed at the fake the way the end-to-end harness does it: lrcmux
 // holds every request until released, Better Lyrics answers at once. The process's client reads
@@ -74,7 +68,7 @@ TEST_F(SharedCatalogTest, ReachesTheCatalogWithTheAppsUserAgent) {
 TEST_F(SharedCatalogTest, AThirdCallAtOnceIsBusyUntilOneEnds) {
   auto first = std::async(std::launch::async, [] { return lyric_catalog(a_request("lrcmux")); });
   auto second = std::async(std::launch::async, [] { return lyric_catalog(a_request("lrcmux")); });
-  ASSERT_TRUE(eventually([] { return server->stats().in_flight == 2; }));
+  ASSERT_TRUE(wait_until([] { return server->stats().in_flight == 2; }));
 
   EXPECT_EQ(outcome(lyric_catalog(a_request("betterlyrics"))), "Catalog requests busy");
 
@@ -101,7 +95,7 @@ TEST_F(SharedCatalogTest, AHundredCallsAtOnceNeverPutMoreThanTwoOnTheServer) {
     }));
   }
   // Two calls are held on the server; every other one is turned away without waiting for them.
-  ASSERT_TRUE(eventually([&] { return finished == call_count - 2; }));
+  ASSERT_TRUE(wait_until([&] { return finished == call_count - 2; }));
   server->release();
 
   int answered = 0;

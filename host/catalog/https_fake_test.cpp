@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "host/catalog/curl_handles.h"
+#include "host/testing/wait_until.h"
 
 namespace mirl::fakes {
 namespace {
@@ -54,14 +55,7 @@ std::optional<std::string> plain_get(const std::string& url, long timeout_ms) {
   return body;
 }
 
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
+using test_support::wait_until;
 
 // The script run directly with its input, output and errors in pipes, so a test sees how it
 // ends on its own, without the C++ wrapper's way of stopping it.
@@ -163,7 +157,7 @@ TEST(HttpsFakeTest, EndsCleanlyHoweverItIsStopped) {
     if (test_case.request_held) {
       held = std::async(std::launch::async,
                         [&fake] { return plain_get(fake.plain_address("/hold/"), 30000); });
-      ASSERT_TRUE(eventually([&fake] {
+      ASSERT_TRUE(wait_until([&fake] {
         const auto stats = plain_get(fake.plain_address("/_control/stats"), 5000);
         return stats && stats->find("\"in_flight\": 1") != std::string::npos;
       }));

@@ -103,15 +103,6 @@ GDBusConnection* test_connection() {
   return private_bus->connection();
 }
 
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 std::string demo_player_path() {
   return MIRL_DEMO_PLAYER_PATH;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/glib_handles.h"
+#include "host/testing/wait_until.h"
 
 namespace mirl::media::testing {
 
@@ -23,9 +24,7 @@ void use_private_session_bus();
 // A connection of the test's own to the private bus.
 GDBusConnection* test_connection();
 
-// Polls until `condition` holds or `limit` passes; answers whether it held.
-bool wait_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::seconds(30));
+using test_support::wait_until;
 
 // A running mirl-demo-player, stopped when this goes out of scope.
 class DemoPlayerProcess {
