@@ -1,0 +1,22 @@
+/** Pure rules of the artwork controller: which artwork a session wants, and how its glow is drawn. */
+import type { MediaSession } from './media-session';
+import type { Palette } from './palette';
+
+/** Empty when the session names no player; the duration is left out, as a track keeps its cover. */
+export function artworkKey(session: MediaSession): string {
+  if (session.id === '') return '';
+  return JSON.stringify([session.id, session.title, session.artist, session.album]);
+}
+
+/** The ambience's strength is an opacity fraction kept to a range where the glow neither vanishes nor glares. */
+export function clampStrength(strength: number): number {
+  return Math.min(0.6, Math.max(0.1, strength));
+}
+
+/** The stage glow: the primary colour low on the left, the secondary, a little fainter, high on the right. */
+export function ambienceBackground(palette: Palette, strength: number): string {
+  return (
+    `radial-gradient(ellipse at 8% 62%,rgba(${palette.primary},${strength}),transparent 58%),` +
+    `radial-gradient(ellipse at 95% 25%,rgba(${palette.secondary},${strength * 0.85}),transparent 58%)`
+  );
+}

@@ -1,0 +1,323 @@
+/**
+ * The front end's main module: builds the page, polls the host for media
+ * sessions, follows one, estimates its position between polls and hands the
+ * lyrics and the position to both renderers on every animation frame.
+ */
+import { failureText } from '../lyrics/catalog-chain';
+import { anyLineHasWords } from '../lyrics/lines';
+import type { LyricLine } from '../lyrics/model';
+import { LyricView, REBUILD_INDEX } from '../render/lyric-view';
+import { ArtworkAmbience } from './artwork';
+import { estimatePosition, formatClock, progressFraction } from './clock';
+import type { HostBridge } from './host-bridge';
+import { createLyricLookup } from './lookup';
+import { buildPage } from './markup';
+import { idlePlaceholder, trackKey, variationKey, type MediaSession } from './media-session';
+import { findPageElements, type PageElements } from './page-elements';
+import { playerName } from './player-name';
+import { rebuildPlayerSelect, sameIdSequence } from './player-select';
+import { initialPlayerState, type PlayerState } from './player-state';
+import type { ArtworkController, CreateLyricStage, LyricLookup, LyricStage, Settings, ShellContext } from './seams';
+import { chooseSession } from './session-choice';
+import { readSessions } from './session-answer';
+import { createSettings } from './settings';
+import { installWindowControls } from './window-controls';
+
+export const IDLE_STATUS = 'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.';
+export const DECLINED_STATUS = 'This player declined the media command.';
+export const PREVIEW_NOTICE =
+  'Browser preview: the page is shown outside the desktop app. Real Windows media connections need the Mirl desktop application.';
+const WAITING = 'WAITING FOR MUSIC';
+const FIRST_LOOP_DELAY_MS = 1000;
+const LOOP_PAUSE_MS = 500;
+
+export interface ShellEnvironment {
+  document: Document;
+  window: Window;
+  host: HostBridge | null;
+  storage: Storage;
+  loadStage: () => Promise<{ createLyricStage: CreateLyricStage }>;
+}
+
+type TimingMode = 'word' | 'line' | 'plain' | 'empty' | 'loading';
+
+export class Shell implements ShellContext {
+  readonly state: PlayerState;
+  readonly elements: PageElements;
+  readonly host: HostBridge | null;
+  readonly lyricView: LyricView;
+  readonly settings: Settings;
+  readonly lookup: LyricLookup;
+  artwork: ArtworkController | null = null;
+  stage: LyricStage | null = null;
+  private closing = false;
+  private timingMode: TimingMode | '' = '';
+  private linesForMode: readonly LyricLine[] | null = null;
+  private linesHaveWords = false;
+  private shownClock = { elapsed: '', duration: '', progress: -1 };
+
+  constructor(private readonly environment: ShellEnvironment) {
+    const { document } = environment;
+    this.host = environment.host;
+    const app = document.querySelector<HTMLElement>('#app');
+    if (app === null) throw new Error('The page has no #app');
+    buildPage(app);
+    this.elements = findPageElements(document);
+    this.state = initialPlayerState(environment.window.performance.now());
+    this.lyricView = new LyricView(this.elements.lyricStack, this.elements.stage);
+    this.settings = createSettings(this, environment.storage);
+    this.lookup = createLyricLookup(this);
+  }
+
+  /** Start-up, in the order the rest of the page relies on. */
+  start(): void {
+    const { window } = this.environment;
+    this.settings.readControlSettings();
+    this.state.playerMode = this.settings.storedPlayerMode();
+    this.loadStageInBackground();
+    this.settings.startReducedMotion();
+    this.lyricView.observe(this.environment.document.fonts);
+    this.state.current = idlePlaceholder();
+    this.state.syncState = WAITING;
+    const artwork = new ArtworkAmbience(
+      this.elements.albumCover,
+      this.elements.stage,
+      (session) => this.fetchArtwork(session),
+      () => this.reducedMotion(),
+    );
+    this.artwork = artwork;
+    this.settings.readAmbience(artwork);
+    this.installHandlers(artwork);
+    this.settings.applyStyleAndAccent();
+    this.followSession();
+    void this.pollSessions();
+    this.settings.applyReducedMotion();
+    window.addEventListener('pagehide', () => this.leave(), { once: true });
+    window.setTimeout(() => void this.pollLoop(), FIRST_LOOP_DELAY_MS);
+    window.requestAnimationFrame((time) => this.renderFrame(time));
+  }
+
+  showStatus = (text: string): void => {
+    this.elements.status.textContent = text;
+  };
+
+  reducedMotion(): boolean {
+    return this.settings.reducedMotion();
+  }
+
+  invalidateLineWindow(): void {
+    this.lyricView.renderedIndex = REBUILD_INDEX;
+  }
+
+  resetRenderers(): void {
+    this.lyricView.reset();
+    this.stage?.clear();
+  }
+
+  markLoading(): void {
+    this.setTimingMode('loading');
+  }
+
+  /** One poll of `media_sessions` and its consequences; never throws. */
+  async pollSessions(): Promise<void> {
+    const { elements, state, host } = this;
+    if (host === null) {
+      elements.bridgeStatus.textContent = PREVIEW_NOTICE;
+      return;
+    }
+    let sessions: MediaSession[];
+    try {
+      sessions = readSessions(await host.invoke('media_sessions'));
+    } catch (error) {
+      const text = failureText(error);
+      elements.bridgeStatus.textContent = `Bridge error: ${text}`;
+      this.showStatus(`Windows media bridge: ${text}`);
+      return;
+    }
+    const previous = state.sessions;
+    state.sessions = sessions;
+    if (!sameIdSequence(previous, sessions)) rebuildPlayerSelect(elements.sources, sessions, state.playerMode);
+    const chosen =
+      state.playerMode === 'auto'
+        ? chooseSession(sessions, state.followedId, previous)
+        : sessions.find((session) => session.id === state.playerMode);
+    const chosenId = chosen?.id ?? '';
+    if (chosenId !== state.followedId) {
+      state.followedId = chosenId;
+      state.trackKey = '';
+      this.followSession();
+    }
+    elements.bridgeStatus.textContent = `Windows media bridge connected \u00b7 ${sessions.length} player(s) found.`;
+    const followed = sessions.find((session) => session.id === state.followedId);
+    if (state.followedId === '' || followed === undefined) return;
+    state.current = followed;
+    this.startLookupOnNewTrack(followed);
+    state.positionAnchor = followed.position;
+    state.anchorTime = this.environment.window.performance.now();
+    this.refreshTrackDisplay();
+  }
+
+  /** Binds the player to the followed id. */
+  followSession(): void {
+    const { state } = this;
+    this.lookup.cancelLookup();
+    const followed = state.sessions.find((session) => session.id === state.followedId);
+    if (state.followedId === '' || followed === undefined) {
+      this.lookup.clearLyrics();
+      state.trackKey = '';
+      state.current = idlePlaceholder();
+      state.positionAnchor = 0;
+      state.syncState = WAITING;
+      this.showStatus(IDLE_STATUS);
+      this.refreshTrackDisplay();
+      return;
+    }
+    state.current = followed;
+    state.positionAnchor = followed.position;
+    state.anchorTime = this.environment.window.performance.now();
+    this.invalidateLineWindow();
+    this.startLookupOnNewTrack(followed);
+    this.refreshTrackDisplay();
+  }
+
+  refreshTrackDisplay(): void {
+    const { elements, state } = this;
+    const session = state.current;
+    this.artwork?.track(session);
+    elements.stage.setAttribute('data-playing', session.playing ? 'true' : 'false');
+    elements.trackTitle.textContent = session.title === '' ? 'Untitled media' : session.title;
+    elements.trackArtist.textContent = session.artist === '' ? session.id : session.artist;
+    elements.sourceLabel.textContent = session.id === '' ? 'AUTO DETECT' : playerName(session.id).toUpperCase();
+    elements.toggle.textContent = session.playing ? '\u2161' : '\u25b6';
+    const idle = session.id === '';
+    for (const button of [elements.toggle, elements.previous, elements.next]) button.disabled = idle;
+    elements.syncLabel.textContent = state.syncState;
+  }
+
+  renderFrame(frameTime: number): void {
+    const { state, elements } = this;
+    const session = state.current;
+    const position = estimatePosition(session, state.positionAnchor, state.anchorTime, frameTime);
+    const lines = state.lyricLines;
+    this.setTimingMode(this.timingModeOf(lines));
+    this.stage?.render(
+      lines,
+      position,
+      elements.stage.getAttribute('data-style') ?? 'lens-visual',
+      this.reducedMotion(),
+      elements.accent.value,
+      variationKey(session),
+      elements.motionMode.value === 'adaptive',
+    );
+    this.lyricView.frameStep(lines, position, session.title);
+    this.showClock(position, session.duration);
+    this.environment.window.requestAnimationFrame((time) => this.renderFrame(time));
+  }
+
+  private timingModeOf(lines: readonly LyricLine[]): TimingMode {
+    if (lines !== this.linesForMode) {
+      this.linesForMode = lines;
+      this.linesHaveWords = anyLineHasWords(lines);
+    }
+    if (this.linesHaveWords) return 'word';
+    if (lines.length > 0) return 'line';
+    return this.state.plainLyrics.trim() !== '' ? 'plain' : 'empty';
+  }
+
+  private setTimingMode(mode: TimingMode): void {
+    if (mode === this.timingMode) return;
+    this.timingMode = mode;
+    this.elements.stage.setAttribute('data-timing', mode);
+  }
+
+  /** Writes the clock texts and the progress only when they change, so a still frame touches nothing. */
+  private showClock(position: number, duration: number): void {
+    const { elements, shownClock } = this;
+    const elapsed = formatClock(position);
+    const total = formatClock(duration);
+    const progress = progressFraction(position, duration);
+    if (elapsed !== shownClock.elapsed) elements.elapsed.textContent = shownClock.elapsed = elapsed;
+    if (total !== shownClock.duration) elements.duration.textContent = shownClock.duration = total;
+    if (progress !== shownClock.progress) elements.progress.value = shownClock.progress = progress;
+  }
+
+  private startLookupOnNewTrack(session: MediaSession): void {
+    const key = trackKey(session);
+    if (key === this.state.trackKey) return;
+    this.state.trackKey = key;
+    void this.lookup.lookUpLyrics(session);
+  }
+
+  private async pollLoop(): Promise<void> {
+    const { window } = this.environment;
+    for (;;) {
+      await this.pollSessions();
+      await new Promise<void>((resolve) => window.setTimeout(resolve, LOOP_PAUSE_MS));
+    }
+  }
+
+  private fetchArtwork(session: MediaSession): Promise<string | null> {
+    if (this.host === null) return Promise.resolve(null);
+    return this.host.invoke('media_artwork', { ...session }).then((answer) => (typeof answer === 'string' ? answer : null));
+  }
+
+  private async transport(action: 'toggle' | 'previous' | 'next'): Promise<void> {
+    const { host, state } = this;
+    if (host === null || state.followedId === '') return;
+    try {
+      const accepted = await host.invoke('media_control', { id: state.followedId, action });
+      if (accepted === false) this.showStatus(DECLINED_STATUS);
+    } catch (error) {
+      this.showStatus(failureText(error));
+      return;
+    }
+    await this.pollSessions();
+  }
+
+  private choosePlayer(): void {
+    const { state, elements } = this;
+    state.playerMode = elements.sources.value;
+    this.settings.storePlayerMode(state.playerMode);
+    state.followedId =
+      state.playerMode === 'auto' ? (chooseSession(state.sessions, state.followedId, [])?.id ?? '') : state.playerMode;
+    state.trackKey = '';
+    this.followSession();
+  }
+
+  private installHandlers(artwork: ArtworkController): void {
+    const { elements } = this;
+    elements.toggle.addEventListener('click', () => void this.transport('toggle'));
+    elements.previous.addEventListener('click', () => void this.transport('previous'));
+    elements.next.addEventListener('click', () => void this.transport('next'));
+    elements.refresh.addEventListener('click', () => void this.pollSessions());
+    elements.sources.addEventListener('change', () => this.choosePlayer());
+    installWindowControls(elements, this.host, this.showStatus);
+    this.settings.installHandlers(artwork);
+    this.lookup.installHandlers();
+  }
+
+  private loadStageInBackground(): void {
+    this.environment.loadStage().then(
+      ({ createLyricStage }) => {
+        if (this.closing) return;
+        this.stage = createLyricStage(this.elements.stage);
+        this.settings.applyReducedMotion();
+      },
+      () => this.elements.stage.setAttribute('data-rendering', 'fallback'),
+    );
+  }
+
+  private leave(): void {
+    this.closing = true;
+    this.lyricView.stopObserving();
+    this.artwork?.dispose();
+    this.stage?.dispose();
+    this.settings.dispose();
+  }
+}
+
+export function startShell(environment: ShellEnvironment): Shell {
+  const shell = new Shell(environment);
+  shell.start();
+  return shell;
+}

@@ -1,0 +1,96 @@
+/**
+ * The two pages, fullscreen (immersive mode) and always on top. Inside the
+ * shell the window itself changes; a browser preview uses the document's own
+ * fullscreen and has no always-on-top.
+ */
+import { failureText } from '../lyrics/catalog-chain';
+import type { HostBridge } from './host-bridge';
+import type { PageElements } from './page-elements';
+
+export const PIN_UNAVAILABLE = 'Always on top is available in the Windows app.';
+
+export function showSettingsPage(elements: PageElements): void {
+  elements.room.hidden = true;
+  elements.connections.hidden = false;
+  elements.navConnections.classList.add('active');
+  elements.navConnections.setAttribute('aria-current', 'page');
+  elements.navStage.classList.remove('active');
+  elements.navStage.setAttribute('aria-current', 'false');
+  elements.pageTitle.textContent = 'Settings';
+  elements.fullscreen.hidden = true;
+}
+
+export function showListeningRoom(elements: PageElements): void {
+  elements.room.hidden = false;
+  elements.connections.hidden = true;
+  elements.navStage.classList.add('active');
+  elements.navStage.setAttribute('aria-current', 'page');
+  elements.navConnections.classList.remove('active');
+  elements.navConnections.setAttribute('aria-current', 'false');
+  elements.pageTitle.textContent = 'Listening room';
+  elements.fullscreen.hidden = false;
+}
+
+export async function toggleFullscreen(
+  elements: PageElements,
+  host: HostBridge | null,
+  showStatus: (text: string) => void,
+): Promise<void> {
+  const document = elements.body.ownerDocument;
+  try {
+    if (host !== null) {
+      const full = (await host.invoke('is_fullscreen')) === true;
+      await host.invoke('set_fullscreen', { value: !full });
+      elements.body.classList.toggle('immersive', !full);
+    } else if (document.fullscreenElement !== null) {
+      await document.exitFullscreen();
+    } else {
+      await document.documentElement.requestFullscreen();
+    }
+  } catch (error) {
+    showStatus(failureText(error));
+  }
+}
+
+export async function applyAlwaysOnTop(
+  elements: PageElements,
+  host: HostBridge | null,
+  showStatus: (text: string) => void,
+): Promise<void> {
+  if (host === null) {
+    elements.pin.checked = false;
+    showStatus(PIN_UNAVAILABLE);
+    return;
+  }
+  try {
+    await host.invoke('set_always_on_top', { value: elements.pin.checked });
+  } catch (error) {
+    elements.pin.checked = false;
+    showStatus(failureText(error));
+  }
+}
+
+/** Installs the navigation, fullscreen, Escape and always-on-top handlers. */
+export function installWindowControls(
+  elements: PageElements,
+  host: HostBridge | null,
+  showStatus: (text: string) => void,
+): void {
+  const document = elements.body.ownerDocument;
+  elements.navConnections.addEventListener('click', () => showSettingsPage(elements));
+  elements.navStage.addEventListener('click', () => showListeningRoom(elements));
+  elements.brand.addEventListener('click', (event) => {
+    event.preventDefault();
+    showListeningRoom(elements);
+  });
+  elements.fullscreen.addEventListener('click', () => void toggleFullscreen(elements, host, showStatus));
+  document.addEventListener('fullscreenchange', () => {
+    if (host === null) elements.body.classList.toggle('immersive', document.fullscreenElement !== null);
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && host !== null && elements.body.classList.contains('immersive')) {
+      void toggleFullscreen(elements, host, showStatus);
+    }
+  });
+  elements.pin.addEventListener('change', () => void applyAlwaysOnTop(elements, host, showStatus));
+}
