@@ -1,0 +1,85 @@
+/**
+ * The three.js side of the lyric stage: renderer, ink texture, the bending
+ * material on a 2 × 2 plane, scene and camera. How the ink goes up to the GPU
+ * is chosen here, because it is where a software renderer spends its time.
+ */
+import {
+  Camera,
+  CanvasTexture,
+  LinearFilter,
+  Mesh,
+  PlaneGeometry,
+  Scene,
+  ShaderMaterial,
+  WebGLRenderer,
+  type IUniform,
+} from 'three';
+import fragmentShader from './shaders/stage.frag.glsl?raw';
+import vertexShader from './shaders/stage.vert.glsl?raw';
+
+/**
+ * "direct": the canvas goes up as it is stored, top row first and with its
+ * alpha already multiplied in; the shader flips v and the blend takes
+ * premultiplied colour. "three-default": three.js's usual upload, flipped
+ * and un-premultiplied on the CPU, kept to compare pictures and costs.
+ */
+export type UploadPath = 'direct' | 'three-default';
+
+export interface StageGraphics {
+  readonly renderer: WebGLRenderer;
+  readonly texture: CanvasTexture;
+  readonly material: ShaderMaterial;
+  readonly uniforms: { lens: IUniform<number>; ship: IUniform<number> };
+  /** Marks the ink for upload and draws the quad. */
+  draw(): void;
+  dispose(): void;
+}
+
+/** Raises when no WebGL 2 renderer can be made. */
+export function createStageGraphics(ink: HTMLCanvasElement, path: UploadPath = 'direct'): StageGraphics {
+  const renderer = new WebGLRenderer({ alpha: true, antialias: true, powerPreference: 'low-power' });
+  renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 1.5));
+
+  const texture = new CanvasTexture(ink);
+  texture.minFilter = LinearFilter;
+  texture.generateMipmaps = false;
+  const direct = path === 'direct';
+  if (direct) {
+    texture.flipY = false;
+    texture.premultiplyAlpha = true;
+  }
+
+  const uniforms = { ink: { value: texture }, lens: { value: 0 }, ship: { value: 0 } };
+  const material = new ShaderMaterial({
+    uniforms,
+    vertexShader,
+    fragmentShader,
+    transparent: true,
+    depthTest: false,
+    premultipliedAlpha: direct,
+    defines: direct ? { INK_UNFLIPPED: 1, INK_PREMULTIPLIED: 1 } : {},
+  });
+  const geometry = new PlaneGeometry(2, 2, 1, 1);
+  const scene = new Scene();
+  scene.add(new Mesh(geometry, material));
+  // The vertex shader writes clip space itself; the camera only satisfies render().
+  const camera = new Camera();
+
+  return {
+    renderer,
+    texture,
+    material,
+    uniforms,
+    draw() {
+      texture.needsUpdate = true;
+      renderer.render(scene, camera);
+    },
+    dispose() {
+      geometry.dispose();
+      texture.dispose();
+      material.dispose();
+      renderer.dispose();
+      renderer.forceContextLoss();
+    },
+  };
+}
