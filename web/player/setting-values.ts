@@ -1,0 +1,69 @@
+/**
+ * How stored setting texts read at start. Anything outside a setting's set
+ * counts as its default; nothing here rewrites what is stored.
+ */
+
+export const STORAGE_KEYS = {
+  accent: 'mirl-accent',
+  additionalCatalogs: 'mirl-additional-catalogs',
+  albumAmbience: 'mirl-album-ambience',
+  ambienceStrength: 'mirl-ambience-strength',
+  expandedProvider: 'mirl-expanded-provider',
+  fisheyeDefault: 'mirl-fisheye-default',
+  motionMode: 'mirl-motion-mode',
+  playerMode: 'mirl-player-mode',
+  reducedMotion: 'mirl-reduced-motion',
+  style: 'mirl-style',
+} as const;
+
+export const STYLE_PRESETS = ['ship', 'lens', 'lens-visual', 'visual'] as const;
+export type StylePreset = (typeof STYLE_PRESETS)[number];
+export const DEFAULT_STYLE: StylePreset = 'lens-visual';
+
+const DEFAULT_STRENGTH = 35;
+const MIN_STRENGTH = 10;
+const MAX_STRENGTH = 60;
+
+/** Switches that widen the lyric search are on unless explicitly stored off. */
+export function onUnlessFalse(stored: string | null): boolean {
+  return stored !== 'false';
+}
+
+/** Switches that change the look are off unless explicitly stored on. */
+export function onOnlyIfTrue(stored: string | null): boolean {
+  return stored === 'true';
+}
+
+export function motionModeOf(stored: string | null): 'adaptive' | 'calm' {
+  return stored === 'calm' ? 'calm' : 'adaptive';
+}
+
+/** An empty text names no player, so it means automatic too. */
+export function playerModeOf(stored: string | null): string {
+  return stored === null || stored === '' ? 'auto' : stored;
+}
+
+/** Read as a number the way the slider would; an empty text reads as 0 and so becomes the minimum. */
+export function ambienceStrengthOf(stored: string | null): number {
+  const value = stored === null ? DEFAULT_STRENGTH : Number(stored);
+  if (!Number.isFinite(value)) return DEFAULT_STRENGTH;
+  return Math.min(MAX_STRENGTH, Math.max(MIN_STRENGTH, value));
+}
+
+/** Only the full "#rrggbb" form, which is all a colour input can take as its value. */
+export function isAccent(stored: string | null): stored is string {
+  return stored !== null && /^#[0-9a-f]{6}$/i.test(stored);
+}
+
+export function isStylePreset(value: string | null | undefined): value is StylePreset {
+  return (STYLE_PRESETS as readonly (string | null | undefined)[]).includes(value);
+}
+
+/**
+ * The preset shown at start. Until the migration flag is written, a profile
+ * starts with the default whatever an older page stored, so every profile
+ * meets the default look once; afterwards the stored choice holds.
+ */
+export function startStylePreset(stored: string | null, migrated: string | null): StylePreset {
+  return migrated === 'true' && isStylePreset(stored) ? stored : DEFAULT_STYLE;
+}
