@@ -1,0 +1,56 @@
+/**
+ * The user's lyric tools on the settings page: the recording chooser,
+ * "Retry lyrics", the two source switches and the file input. This module
+ * only wires the controls; what they do is the lookup's.
+ */
+import type { PageElements } from './page-elements';
+
+export const EXPANDED_PROVIDER_KEY = 'mirl-expanded-provider';
+export const ADDITIONAL_CATALOGS_KEY = 'mirl-additional-catalogs';
+
+export interface LyricToolActions {
+  /** The value of the option the user selected in `#lyric-matches`. */
+  recordingChosen(value: string): void;
+  retry(): void;
+  /** A source switch changed; its state is stored already. */
+  sourceSwitched(): void;
+  importFile(): void;
+}
+
+type ToolElements = Pick<
+  PageElements,
+  'lyricMatches' | 'retryLyrics' | 'expandedProvider' | 'additionalCatalogs' | 'lrc'
+>;
+
+function store(storage: Storage | null, key: string, on: boolean): void {
+  try {
+    storage?.setItem(key, on ? 'true' : 'false');
+  } catch {
+    // A full or refused storage loses the setting, not the switch's effect now.
+  }
+}
+
+export function installLyricTools(elements: ToolElements, storage: Storage | null, actions: LyricToolActions): void {
+  elements.lyricMatches.addEventListener('change', () => actions.recordingChosen(elements.lyricMatches.value));
+  elements.retryLyrics.addEventListener('click', () => actions.retry());
+  const switches: [HTMLInputElement, string][] = [
+    [elements.expandedProvider, EXPANDED_PROVIDER_KEY],
+    [elements.additionalCatalogs, ADDITIONAL_CATALOGS_KEY],
+  ];
+  for (const [input, key] of switches) {
+    input.addEventListener('change', () => {
+      store(storage, key, input.checked);
+      actions.sourceSwitched();
+    });
+  }
+  elements.lrc.addEventListener('change', () => actions.importFile());
+}
+
+/** The page's local storage, or none where the page may not use it. */
+export function pageStorage(): Storage | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
