@@ -1,0 +1,129 @@
+// The listening room end to end: the real window following a real player the way a user sees it.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  captureWindow,
+  demoPlayerBinary,
+  run,
+  startApp,
+  startDemoPlayer,
+  startDesktop,
+  startSessionBus,
+  stopAll,
+  temporaryDirectory,
+  waitFor,
+  windowSize,
+  windowStates,
+} from './harness.mjs';
+
+const screenshots = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'out', 'e2e');
+
+function text(app, selector) {
+  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
+}
+
+// A real pointer click through WebDriver, as a user's click would arrive.
+async function click(app, selector) {
+  const element = await app.command('POST', '/element', { using: 'css selector', value: selector });
+  const id = Object.values(element)[0];
+  await app.command('POST', `/element/${id}/click`, {});
+}
+
+function receivedCalls(bus, name) {
+  const answer = run('gdbus', [
+    'call', '--address', bus.address, '--dest', `org.mpris.MediaPlayer2.${name}`,
+    '--object-path', '/com/mirl/DemoPlayer', '--method', 'com.mirl.DemoPlayer.Control.GetCalls',
+  ]);
+  return [...answer.stdout.matchAll(/'([^']*)'/g)].map((match) => match[1]);
+}
+
+let desktop;
+
+before(async () => {
+  desktop = await startDesktop();
+  mkdirSync(screenshots, { recursive: true });
+});
+
+after(stopAll);
+
+test('with no player the window shows the idle screen', async () => {
+  const bus = await startSessionBus();
+  const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+  await waitFor(async () => (await text(app, '#bridge-status'))?.includes('0 player(s) found'), 'the first poll');
+  const idle = await app.execute(`return {
+    title: document.querySelector('#track-title').textContent,
+    artist: document.querySelector('#track-artist').textContent,
+    pill: document.querySelector('#source-label').textContent,
+    sync: document.querySelector('#sync-label').textContent,
+    clocks: [document.querySelector('#elapsed').textContent, document.querySelector('#duration').textContent],
+    disabled: ['#previous', '#toggle', '#next'].map((id) => document.querySelector(id).disabled),
+    status: document.querySelector('#status').textContent,
+  }`);
+  assert.deepEqual(idle, {
+    title: 'Play something you love',
+    artist: 'Open Spotify or your music browser',
+    pill: 'AUTO DETECT',
+    sync: 'WAITING FOR MUSIC',
+    clocks: ['0:00', '0:00'],
+    disabled: [true, true, true],
+    status: 'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.',
+  });
+  captureWindow(desktop, await app.windowId(), join(screenshots, 'idle-1200x800.png'));
+  await app.stop();
+});
+
+describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player built' }, () => {
+  test('a playing track is followed, and the toggle reaches the player and flips after the poll', async () => {
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, ['--title', 'Song', '--artist', 'Artist', '--length', '180', '--position', '10']);
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    await waitFor(async () => (await text(app, '#track-title')) === 'Song', 'the followed track');
+    assert.equal(await text(app, '#track-artist'), 'Artist');
+    assert.equal(await text(app, '#source-label'), 'DEMO PLAYER');
+    assert.equal(await text(app, '#toggle'), '\u2161');
+    assert.equal(await text(app, '#duration'), '3:00');
+    const first = await text(app, '#elapsed');
+    await waitFor(async () => (await text(app, '#elapsed')) !== first, 'the clock to run');
+    const window = await app.windowId();
+    assert.deepEqual(windowSize(desktop, window), { width: 1200, height: 800 });
+    captureWindow(desktop, window, join(screenshots, 'playing-1200x800.png'));
+
+    await click(app, '#toggle');
+    await waitFor(async () => (await text(app, '#toggle')) === '\u25b6', 'the play glyph after the poll');
+    assert.deepEqual(receivedCalls(bus, 'demo'), ['PlayPause']);
+    assert.equal(await app.execute("return document.querySelector('#stage').dataset.playing"), 'false');
+    await app.stop();
+  });
+
+  test('the settings page opens and closes; fullscreen and always on top change the real window', async () => {
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, ['--title', 'Song', '--artist', 'Artist', '--length', '180']);
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const window = await app.windowId();
+    await waitFor(async () => (await text(app, '#track-title')) === 'Song', 'the followed track');
+
+    await click(app, '#nav-connections');
+    assert.equal(await text(app, '#page-title'), 'Settings');
+    assert.equal(await app.execute("return document.querySelector('#room').hidden"), true);
+    captureWindow(desktop, window, join(screenshots, 'settings-1200x800.png'));
+    await click(app, '#pin');
+    await waitFor(() => windowStates(desktop, window).includes('_NET_WM_STATE_ABOVE'), 'the window above others');
+    await click(app, '#pin');
+    await waitFor(() => !windowStates(desktop, window).includes('_NET_WM_STATE_ABOVE'), 'the window no longer above');
+    await click(app, '#nav-stage');
+    assert.equal(await text(app, '#page-title'), 'Listening room');
+
+    await click(app, '#fullscreen');
+    await waitFor(() => windowStates(desktop, window).includes('_NET_WM_STATE_FULLSCREEN'), 'a fullscreen window');
+    await waitFor(() => app.execute("return document.body.classList.contains('immersive')"), 'immersive mode');
+    captureWindow(desktop, window, join(screenshots, 'immersive.png'));
+    run('xdotool', ['key', '--window', window, 'Escape'], desktop.env);
+    await waitFor(() => !windowStates(desktop, window).includes('_NET_WM_STATE_FULLSCREEN'), 'the window back');
+    await waitFor(() => app.execute("return !document.body.classList.contains('immersive')"), 'immersive mode left');
+    await app.stop();
+  });
+});

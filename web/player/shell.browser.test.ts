@@ -1,0 +1,173 @@
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { buildPage, PAGE_ORIGIN, servePage } from '../testing/built-page';
+import { launchChromium } from '../testing/chromium';
+import { installFakeHost, type FakeHostState, type FakeSession } from '../testing/fake-host';
+
+let browser: Browser;
+let built: { folder: string; remove: () => void };
+
+beforeAll(async () => {
+  [browser, built] = await Promise.all([launchChromium(), buildPage()]);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  built?.remove();
+});
+
+function session(id: string, title: string, playing: boolean, position = 30): FakeSession {
+  return { id, title, artist: `${title} artist`, album: '', playing, position, duration: 200, rate: 1 };
+}
+
+async function open(host: Partial<FakeHostState> | null): Promise<Page> {
+  const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  if (host !== null) await installFakeHost(page, host);
+  await servePage(page, built.folder);
+  await page.goto(`${PAGE_ORIGIN}/`);
+  return page;
+}
+
+/** The machine may be busy: give each awaited state a generous while. */
+const eventually = <T>(read: () => Promise<T>) => expect.poll(read, { timeout: 15_000 });
+
+const text = (page: Page, selector: string): Promise<string> => page.locator(selector).innerText();
+
+async function setHost(page: Page, change: Partial<FakeHostState>): Promise<void> {
+  await page.evaluate((next) => Object.assign(window.fakeHost, next), change);
+}
+
+async function calls(page: Page): Promise<string[]> {
+  return page.evaluate(() => window.fakeHost.calls.map((call) => call.split(' ')[0] ?? ''));
+}
+
+describe('the shell in a browser with a simulated host', () => {
+  test('with no media session the window shows the idle screen', async () => {
+    const page = await open({ sessions: [] });
+    await eventually(() => text(page, '#bridge-status')).toBe('Windows media bridge connected \u00b7 0 player(s) found.');
+    expect(await text(page, '#track-title')).toBe('Play something you love');
+    expect(await text(page, '#track-artist')).toBe('Open Spotify or your music browser');
+    expect(await text(page, '#source-label')).toBe('AUTO DETECT');
+    expect(await text(page, '#sync-label')).toBe('WAITING FOR MUSIC');
+    expect(await text(page, '#elapsed')).toBe('0:00');
+    expect(await text(page, '#duration')).toBe('0:00');
+    expect(await page.locator('#progress').evaluate((bar: HTMLProgressElement) => bar.value)).toBe(0);
+    for (const id of ['#previous', '#toggle', '#next']) expect(await page.locator(id).isDisabled()).toBe(true);
+    expect(await text(page, '#status')).toBe(
+      'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.',
+    );
+    expect(await page.title()).toBe('Mirl · music in motion');
+    await page.close();
+  });
+
+  test('a playing session is followed with its texts, a running clock and progress', async () => {
+    const page = await open({ sessions: [{ ...session('spotify', 'Song', true, 61), artist: '' }] });
+    await eventually(() => text(page, '#track-title')).toBe('Song');
+    expect(await text(page, '#track-artist')).toBe('spotify');
+    expect(await text(page, '#source-label')).toBe('SPOTIFY');
+    expect(await text(page, '#toggle')).toBe('\u2161');
+    expect(await text(page, '#duration')).toBe('3:20');
+    expect(await page.locator('#stage').getAttribute('data-playing')).toBe('true');
+    await eventually(() => text(page, '#elapsed')).not.toBe('1:01');
+    const progress = await page.locator('#progress').evaluate((bar: HTMLProgressElement) => bar.value);
+    expect(progress).toBeGreaterThan(61 / 200);
+    expect(await page.locator('#toggle').isDisabled()).toBe(false);
+    await page.close();
+  });
+
+  test('a second session that starts playing takes over', async () => {
+    const page = await open({ sessions: [session('vlc', 'First', true), session('mpv', 'Second', false)] });
+    await eventually(() => text(page, '#track-title')).toBe('First');
+    await setHost(page, { sessions: [session('vlc', 'First', true), session('mpv', 'Second', true)] });
+    await eventually(() => text(page, '#track-title')).toBe('Second');
+    expect(await text(page, '#source-label')).toBe('MPV');
+    const options = await page.locator('#sources option').allInnerTexts();
+    expect(options).toEqual(['Automatic detection', 'VLC', 'mpv']);
+    await page.close();
+  });
+
+  test('a chosen player that closes stays selected as "(disconnected)" and is followed again when it returns', async () => {
+    const first = session('vlc', 'First', true);
+    const second = session('chromium.instance10035', 'Second', false);
+    const page = await open({ sessions: [first, second] });
+    await eventually(() => page.locator('#sources option').count()).toBe(3);
+    await page.click('#nav-connections');
+    await page.selectOption('#sources', 'chromium.instance10035');
+    expect(await text(page, '#track-title')).toBe('Second');
+    expect(await text(page, '#source-label')).toBe('CHROMIUM');
+    await setHost(page, { sessions: [first] });
+    await eventually(() => text(page, '#track-title')).toBe('Play something you love');
+    expect(await page.locator('#sources').inputValue()).toBe('chromium.instance10035');
+    expect(await page.locator('#sources option:checked').innerText()).toBe('Chromium (disconnected)');
+    await setHost(page, { sessions: [first, second] });
+    await eventually(() => text(page, '#track-title')).toBe('Second');
+    await page.close();
+  });
+
+  test('a declined transport command shows its text and polls at once', async () => {
+    const page = await open({ sessions: [session('vlc', 'Song', true)], controlAnswer: false });
+    await eventually(() => text(page, '#track-title')).toBe('Song');
+    await page.evaluate(() => (window.fakeHost.calls = []));
+    await page.click('#next');
+    await eventually(() => text(page, '#status')).toBe('This player declined the media command.');
+    const made = await calls(page);
+    const control = made.indexOf('media_control');
+    expect(made[control + 1]).toBe('media_sessions');
+    expect(await page.evaluate(() => window.fakeHost.calls.find((call) => call.startsWith('media_control')))).toBe(
+      'media_control {"id":"vlc","action":"next"}',
+    );
+    await page.close();
+  });
+
+  test('a failing media bridge keeps the position running and says so', async () => {
+    const page = await open({ sessions: [session('vlc', 'Song', true, 100)] });
+    await eventually(() => text(page, '#track-title')).toBe('Song');
+    await setHost(page, { sessionsError: 'The bus went away (0x00000001)' });
+    await eventually(() => text(page, '#bridge-status')).toBe(
+      'Bridge error: The bus went away (0x00000001)',
+    );
+    expect(await text(page, '#status')).toBe('Windows media bridge: The bus went away (0x00000001)');
+    expect(await text(page, '#track-title')).toBe('Song');
+    const stalled = await text(page, '#elapsed');
+    await eventually(() => text(page, '#elapsed')).not.toBe(stalled);
+    await page.close();
+  });
+
+  test('fullscreen and Escape go through the window inside the app', async () => {
+    const page = await open({ sessions: [] });
+    await page.click('#fullscreen');
+    await eventually(() => page.evaluate(() => document.body.classList.contains('immersive'))).toBe(true);
+    expect(await page.evaluate(() => window.fakeHost.fullscreen)).toBe(true);
+    await page.keyboard.press('Escape');
+    await eventually(() => page.evaluate(() => document.body.classList.contains('immersive'))).toBe(false);
+    expect(await page.evaluate(() => window.fakeHost.fullscreen)).toBe(false);
+    await page.click('#nav-connections');
+    await page.check('#pin');
+    expect(await page.evaluate(() => window.fakeHost.above)).toBe(true);
+    await page.close();
+  });
+});
+
+describe('the page as a browser preview', () => {
+  test('pages switch, always on top is refused and fullscreen uses the document', async () => {
+    const page = await open(null);
+    await eventually(() => text(page, '#bridge-status')).toContain('Browser preview');
+    await page.click('#nav-connections');
+    expect(await text(page, '#page-title')).toBe('Settings');
+    expect(await page.locator('#room').isHidden()).toBe(true);
+    expect(await page.locator('#fullscreen').isHidden()).toBe(true);
+    expect(await page.locator('#nav-connections').getAttribute('aria-current')).toBe('page');
+    expect(await page.locator('#nav-stage').getAttribute('aria-current')).toBe('false');
+    await page.click('#pin');
+    expect(await page.locator('#pin').isChecked()).toBe(false);
+    expect(await text(page, '#status')).toBe('Always on top is available in the Windows app.');
+    await page.click('a.brand');
+    expect(await text(page, '#page-title')).toBe('Listening room');
+    expect(page.url()).toBe(`${PAGE_ORIGIN}/`);
+    await page.click('#fullscreen');
+    await eventually(() => page.evaluate(() => document.body.classList.contains('immersive'))).toBe(true);
+    await page.evaluate(() => document.exitFullscreen());
+    await eventually(() => page.evaluate(() => document.body.classList.contains('immersive'))).toBe(false);
+    await page.close();
+  });
+});

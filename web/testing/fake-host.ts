@@ -1,0 +1,91 @@
+import type { Page } from 'playwright-core';
+
+/** One session record as `media_sessions` answers it. */
+export interface FakeSession {
+  id: string;
+  title: string;
+  artist: string;
+  album: string;
+  playing: boolean;
+  position: number;
+  duration: number;
+  rate: number;
+}
+
+/** What the simulated host answers; tests change it through `page.evaluate`. */
+export interface FakeHostState {
+  sessions: FakeSession[];
+  /** When set, `media_sessions` fails with this text. */
+  sessionsError: string | null;
+  /** The answer of `media_control`. */
+  controlAnswer: boolean;
+  artwork: string | null;
+  fullscreen: boolean;
+  above: boolean;
+  catalogAnswer: { status: number; body: string };
+  /** Every call in order, as "command args-json". */
+  calls: string[];
+}
+
+declare global {
+  interface Window {
+    fakeHost: FakeHostState;
+  }
+}
+
+/**
+ * Stands in for the desktop app's injected `window.mirlHost`: it answers the
+ * commands from `window.fakeHost` and records every call, so a test in an
+ * ordinary browser sees the page exactly as the app's window would run it.
+ */
+export async function installFakeHost(page: Page, initial: Partial<FakeHostState> = {}): Promise<void> {
+  await page.addInitScript((start: Partial<FakeHostState>) => {
+    const state: FakeHostState = {
+      sessions: [],
+      sessionsError: null,
+      controlAnswer: true,
+      artwork: null,
+      fullscreen: false,
+      above: false,
+      catalogAnswer: { status: 404, body: '' },
+      calls: [],
+      ...start,
+    };
+    window.fakeHost = state;
+    const answer = (command: string, args: Record<string, unknown>): unknown => {
+      switch (command) {
+        case 'media_sessions':
+          if (state.sessionsError !== null) throw state.sessionsError;
+          return state.sessions.map((session) => ({ ...session }));
+        case 'media_control':
+          return state.controlAnswer;
+        case 'media_artwork':
+          return state.artwork;
+        case 'lyric_catalog':
+          return state.catalogAnswer;
+        case 'is_fullscreen':
+          return state.fullscreen;
+        case 'set_fullscreen':
+          state.fullscreen = args['value'] === true;
+          return null;
+        case 'set_always_on_top':
+          state.above = args['value'] === true;
+          return null;
+        default:
+          throw `Command ${command} not found`;
+      }
+    };
+    const invoke = (command: string, args: Record<string, unknown> = {}): Promise<unknown> => {
+      state.calls.push(`${command} ${JSON.stringify(args)}`);
+      try {
+        return Promise.resolve(answer(command, args));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    };
+    Object.defineProperty(window, 'mirlHost', {
+      value: Object.freeze({ shell: 'fake', invoke, services: {} }),
+      enumerable: true,
+    });
+  }, initial);
+}
