@@ -156,6 +156,18 @@ const RUN_CASES: RunCase[] = [
     end: 'finish',
   },
   {
+    name: "AMLL's words beat LiriQo's line timing, though LiriQo comes first",
+    lrclib: lrclibAnswer(null),
+    liriqo: found(liriqoLine),
+    amll: found(amllWord),
+    catalogsAllowed: true,
+    shown: amllWord.id,
+    recordings: [amllWord.id],
+    missing: null,
+    catalogsAsked: false,
+    end: 'finish',
+  },
+  {
     name: "LRCLIB fails but AMLL finds words: no failure, no catalogs",
     lrclib: failed(LRCLIB_DOWN),
     liriqo: none,
