@@ -19,8 +19,8 @@ import vertexShader from './shaders/stage.vert.glsl?raw';
 
 /**
  * "direct": the canvas goes up as it is stored, top row first and with its
- * alpha already multiplied in; the shader flips v and the blend takes
- * premultiplied colour. "three-default": three.js's usual upload, flipped
+ * alpha already multiplied in; the shader flips v and un-premultiplies each
+ * texel before filtering. "three-default": three.js's usual upload, flipped
  * and un-premultiplied on the CPU, kept to compare pictures and costs.
  */
 export type UploadPath = 'direct' | 'three-default';
@@ -32,6 +32,8 @@ export interface StageGraphics {
   readonly uniforms: { lens: IUniform<number>; ship: IUniform<number> };
   /** Marks the ink for upload and draws the quad. */
   draw(): void;
+  /** Draws the quad with the ink already on the GPU. */
+  present(): void;
   dispose(): void;
 }
 
@@ -56,7 +58,6 @@ export function createStageGraphics(ink: HTMLCanvasElement, path: UploadPath = '
     fragmentShader,
     transparent: true,
     depthTest: false,
-    premultipliedAlpha: direct,
     defines: direct ? { INK_UNFLIPPED: 1, INK_PREMULTIPLIED: 1 } : {},
   });
   const geometry = new PlaneGeometry(2, 2, 1, 1);
@@ -72,6 +73,9 @@ export function createStageGraphics(ink: HTMLCanvasElement, path: UploadPath = '
     uniforms,
     draw() {
       texture.needsUpdate = true;
+      renderer.render(scene, camera);
+    },
+    present() {
       renderer.render(scene, camera);
     },
     dispose() {

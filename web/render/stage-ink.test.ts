@@ -1,0 +1,326 @@
+import { describe, expect, test } from 'vitest';
+import type { LyricLine } from '../lyrics/model';
+import { drawInk, stageFont, type InkContext, type InkFrame, type SplitCache } from './stage-ink';
+import { animatedIndex, blendedOffset, entryScale, expandStageEntries, type StageEntry } from './stage-math';
+
+interface State {
+  font: string;
+  globalAlpha: number;
+  fillStyle: unknown;
+  strokeStyle: unknown;
+  lineWidth: number;
+  shadowColor: string;
+  shadowBlur: number;
+  /** translate/rotate/scale since the last save, in order. */
+  ops: string[];
+}
+
+interface Gradient {
+  from: number[];
+  stops: [number, string][];
+}
+
+/** What each drawing call saw. */
+interface Mark {
+  call: 'fillText' | 'ellipse' | 'arc' | 'stroke' | 'fill';
+  args: number[];
+  text?: string;
+  state: State;
+}
+
+/** Text is 0.5 × size wide per character, so widths are known exactly. */
+function charWidth(font: string): number {
+  const size = Number(/ (\d+(?:\.\d+)?)px /.exec(font)?.[1]);
+  return size * 0.5;
+}
+
+class RecordingContext {
+  state: State = {
+    font: '10px sans-serif',
+    globalAlpha: 1,
+    fillStyle: '#000000',
+    strokeStyle: '#000000',
+    lineWidth: 1,
+    shadowColor: 'transparent',
+    shadowBlur: 0,
+    ops: [],
+  };
+  private stack: State[] = [];
+  marks: Mark[] = [];
+  measured: string[] = [];
+  cleared: number[][] = [];
+  textAlign = 'start';
+  textBaseline = 'alphabetic';
+
+  get font(): string { return this.state.font; }
+  set font(v: string) { this.state.font = v; }
+  get globalAlpha(): number { return this.state.globalAlpha; }
+  set globalAlpha(v: number) { this.state.globalAlpha = v; }
+  get fillStyle(): unknown { return this.state.fillStyle; }
+  set fillStyle(v: unknown) { this.state.fillStyle = v; }
+  get strokeStyle(): unknown { return this.state.strokeStyle; }
+  set strokeStyle(v: unknown) { this.state.strokeStyle = v; }
+  get lineWidth(): number { return this.state.lineWidth; }
+  set lineWidth(v: number) { this.state.lineWidth = v; }
+  get shadowColor(): string { return this.state.shadowColor; }
+  set shadowColor(v: string) { this.state.shadowColor = v; }
+  get shadowBlur(): number { return this.state.shadowBlur; }
+  set shadowBlur(v: number) { this.state.shadowBlur = v; }
+
+  save(): void {
+    this.stack.push({ ...this.state, ops: [...this.state.ops] });
+    this.state.ops = [];
+  }
+  restore(): void {
+    const top = this.stack.pop();
+    if (top) this.state = top;
+  }
+  clearRect(...args: number[]): void { this.cleared.push(args); }
+  translate(x: number, y: number): void { this.state.ops.push(`translate ${x} ${y}`); }
+  rotate(a: number): void { this.state.ops.push(`rotate ${a}`); }
+  scale(x: number, y: number): void { this.state.ops.push(`scale ${x} ${y}`); }
+  beginPath(): void {}
+  ellipse(...args: number[]): void { this.mark('ellipse', args); }
+  arc(...args: number[]): void { this.mark('arc', args); }
+  stroke(): void { this.mark('stroke', []); }
+  fill(): void { this.mark('fill', []); }
+  fillText(text: string, x: number, y: number): void { this.mark('fillText', [x, y], text); }
+  measureText(text: string): { width: number } {
+    this.measured.push(`${this.state.font}|${text}`);
+    return { width: text.length * charWidth(this.state.font) };
+  }
+  createLinearGradient(...from: number[]): Gradient & { addColorStop(offset: number, colour: string): void } {
+    const gradient = { from, stops: [] as [number, string][], addColorStop: (o: number, c: string) => gradient.stops.push([o, c]) };
+    return gradient;
+  }
+  private mark(call: Mark['call'], args: number[], text?: string): void {
+    this.marks.push({ call, args, ...(text === undefined ? {} : { text }), state: { ...this.state, ops: [...this.state.ops] } });
+  }
+  texts(): Mark[] {
+    return this.marks.filter((m) => m.call === 'fillText');
+  }
+}
+
+const H = 1000;
+const COLOUR = '#a5cee8';
+
+function frameFor(lines: LyricLine[], time: number, over: Partial<InkFrame> = {}): InkFrame {
+  const entries = expandStageEntries(lines);
+  let current = -1;
+  entries.forEach((e, i) => {
+    if (e.time <= time) current = i;
+  });
+  const reducedMotion = over.reducedMotion ?? false;
+  const entry = entries[current];
+  return {
+    height: H,
+    entries,
+    first: Math.max(0, current - 2),
+    last: Math.min(entries.length - 1, current + 2),
+    current,
+    animated: animatedIndex(entries, current, time, reducedMotion),
+    time,
+    style: 'lens',
+    reducedMotion,
+    colour: COLOUR,
+    variationKey: 'key',
+    adaptive: true,
+    immersive: false,
+    phrase: entries[Math.max(0, current)]?.phrase ?? 0,
+    blend: 1,
+    sounding: entry !== undefined && time >= entry.time && (entry.end === undefined || time < entry.end),
+    ...over,
+  };
+}
+
+function draw(frame: InkFrame, cache: SplitCache = new Map()): RecordingContext {
+  const context = new RecordingContext();
+  drawInk(context as unknown as InkContext, frame, cache);
+  return context;
+}
+
+/** Five one-word lines, one second each; line 1's word is long enough to be featured. */
+const WORDS: LyricLine[] = ['zero', 'one', 'two', 'three', 'four', 'five'].map((text, i) => ({
+  time: i * 2,
+  text,
+  words: [{ time: i * 2, text, end: i * 2 + 1.5 }],
+}));
+
+function opsOf(mark: Mark): { x: number; y: number; rotation: number; scale: number } {
+  const [translate, rotate, scale] = mark.state.ops;
+  const [, x, y] = (translate ?? '').split(' ').map(Number);
+  const [, rotation] = (rotate ?? '').split(' ').map(Number);
+  const [, s] = (scale ?? '').split(' ').map(Number);
+  return { x: x ?? NaN, y: y ?? NaN, rotation: rotation ?? NaN, scale: s ?? NaN };
+}
+
+describe('drawInk', () => {
+  test('clears the whole canvas and centres text both ways', () => {
+    const context = draw(frameFor(WORDS, 5));
+    expect(context.cleared).toEqual([[0, 0, 1200, H]]);
+    expect(context.textAlign).toBe('center');
+    expect(context.textBaseline).toBe('middle');
+  });
+
+  test('before the first entry: the first two below the middle, faded, none highlighted', () => {
+    const context = draw(frameFor(WORDS, -1));
+    const texts = context.texts();
+    expect(texts.map((t) => t.text)).toEqual(['zero', 'one']);
+    texts.forEach((mark, index) => {
+      const d = index + 1;
+      expect(opsOf(mark).y).toBeCloseTo(0.52 * H + d * H * 0.23, 9);
+      expect(mark.state.globalAlpha).toBeCloseTo(1 - 0.24 * d, 9);
+      expect(mark.state.fillStyle).toBe(COLOUR);
+      expect(mark.state.shadowBlur).toBe(0);
+    });
+  });
+
+  test('draws the window of five around the current entry at its offsets, sizes and alphas', () => {
+    const frame = frameFor(WORDS, 6.1);
+    const context = draw(frame);
+    const texts = context.texts();
+    expect(texts.map((t) => t.text)).toEqual(['one', 'two', 'three', 'four', 'five']);
+    texts.forEach((mark, k) => {
+      const i = frame.first + k;
+      const entry = frame.entries[i] as StageEntry;
+      const d = i - frame.animated;
+      const size = 0.17 * H * entryScale(entry, frame.time, false, frame.entries[i + 1]?.time);
+      const offset = blendedOffset(i, frame.animated, 'lens', false, 'key', frame.phrase, true, 1);
+      const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / (entry.text.length * size * 0.5));
+      const ops = opsOf(mark);
+      expect(mark.state.font).toBe(stageFont(size));
+      expect(ops.x).toBeCloseTo(600 + offset.x, 9);
+      expect(ops.y).toBeCloseTo(0.52 * H + d * H * 0.23, 9);
+      expect(ops.rotation).toBeCloseTo(offset.rotation, 9);
+      expect(ops.scale).toBeCloseTo(fit * offset.depth, 9);
+      expect(mark.args).toEqual([0, 0]);
+      if (i !== frame.current) expect(mark.state.globalAlpha).toBeCloseTo(Math.max(0, 1 - 0.24 * Math.abs(d)), 9);
+    });
+  });
+
+  test.each([
+    { name: 'normal', over: {}, blur: 9 },
+    { name: 'immersive', over: { immersive: true }, blur: 18 },
+    { name: 'reduced motion', over: { reducedMotion: true }, blur: 0 },
+  ])('the sounding entry: gradient, full alpha, glow ($name)', ({ over, blur }) => {
+    const frame = frameFor(WORDS, 4.05, over);
+    const mark = draw(frame).texts().find((t) => t.text === 'two');
+    expect(mark).toBeDefined();
+    const size = Number(/ (\d+(?:\.\d+)?)px /.exec(mark?.state.font ?? '')?.[1]);
+    expect(mark?.state.globalAlpha).toBe(1);
+    expect(mark?.state.fillStyle).toEqual(
+      expect.objectContaining({
+        from: [-0.7 * size, -0.5 * size, 0.7 * size, 0.5 * size],
+        stops: [[0, COLOUR], [0.5, '#f4fbff'], [1, COLOUR]],
+      }),
+    );
+    expect(mark?.state.shadowColor).toBe(COLOUR);
+    expect(mark?.state.shadowBlur).toBe(blur);
+  });
+
+  test('a current entry past its end is drawn plainly with the alpha of its distance', () => {
+    const frame = frameFor(WORDS, 5.8);
+    expect(frame.sounding).toBe(false);
+    const mark = draw(frame).texts().find((t) => t.text === 'two');
+    expect(mark?.state.fillStyle).toBe(COLOUR);
+    expect(mark?.state.shadowBlur).toBe(0);
+    expect(mark?.state.globalAlpha).toBeCloseTo(1, 9);
+  });
+
+  test('the orbit of a sounding featured word: ellipse, then the travelling dot, before the text', () => {
+    const lines: LyricLine[] = [
+      { time: 0, text: 'a', words: [{ time: 0, text: 'a', end: 0.5 }] },
+      { time: 1, text: 'heart', words: [{ time: 1, text: 'heart', end: 3 }] },
+    ];
+    const frame = frameFor(lines, 2);
+    expect(frame.entries[1]?.featured).toBe(true);
+    const context = draw(frame);
+    const calls = context.marks.map((m) => m.call);
+    expect(calls).toEqual(['fillText', 'ellipse', 'stroke', 'arc', 'fill', 'fillText']);
+    const [, ellipse, , arc, fill, text] = context.marks as Mark[];
+    const size = 0.17 * H * 1.3;
+    const rx = 5 * size * 0.5 * 0.56 + 22;
+    const ry = size * 0.58;
+    expect(ellipse?.args).toEqual([0, 0, rx, ry, -0.18, 0, Math.PI * 2]);
+    // p = 0.5: fade 1, alpha 0.65; the dot 0.8π past its start angle.
+    expect(ellipse?.state.globalAlpha).toBeCloseTo(0.65, 9);
+    expect(ellipse?.state.strokeStyle).toBe(COLOUR);
+    expect(ellipse?.state.lineWidth).toBe(1.2);
+    const theta = -0.5 + 0.5 * 1.6 * Math.PI;
+    expect(arc?.args[0]).toBeCloseTo(Math.cos(theta) * rx, 9);
+    expect(arc?.args[1]).toBeCloseTo(Math.sin(theta) * ry, 9);
+    expect(arc?.args[2]).toBe(3.5);
+    expect(arc?.state.ops.at(-1)).toBe('rotate -0.18');
+    expect(fill?.state).toEqual(expect.objectContaining({ fillStyle: '#ffffff', shadowBlur: 18, shadowColor: COLOUR }));
+    // The text after the orbit is not turned by it and keeps full alpha and its own glow.
+    expect(text?.state.ops.some((op) => op === 'rotate -0.18')).toBe(false);
+    expect(text?.state.globalAlpha).toBe(1);
+    expect(text?.state.shadowBlur).toBe(9);
+  });
+
+  test.each([
+    { name: 'calm motion', over: { adaptive: false } },
+    { name: 'reduced motion', over: { reducedMotion: true } },
+    { name: 'immersive', over: { immersive: true } },
+  ])('no orbit in $name', ({ over }) => {
+    const lines: LyricLine[] = [
+      { time: 0, text: 'a', words: [{ time: 0, text: 'a', end: 0.5 }] },
+      { time: 1, text: 'heart', words: [{ time: 1, text: 'heart', end: 3 }] },
+    ];
+    const context = draw(frameFor(lines, 2, over));
+    expect(context.marks.map((m) => m.call)).toEqual(['fillText', 'fillText']);
+  });
+
+  test.each([
+    { style: 'visual', drawn: 'Love, ♥' },
+    { style: 'lens-visual', drawn: 'Love, ♥' },
+    { style: 'ship', drawn: 'Love,' },
+    { style: 'lens', drawn: 'Love,' },
+  ])('style $style draws a word Love, as $drawn', ({ style, drawn }) => {
+    const lines: LyricLine[] = [{ time: 0, text: 'Love,', words: [{ time: 0, text: ' Love, ', end: 1 }] }];
+    expect(draw(frameFor(lines, 0.5, { style })).texts().map((t) => t.text)).toEqual([drawn]);
+  });
+
+  test('a long whole line is drawn in two rows, measured once into the split cache', () => {
+    // At 0.105 H × 1.3 = 136.5 px a character is 68.25 px wide: 15 characters pass 1000 px.
+    const text = 'alpha beta gamma delta';
+    const lines: LyricLine[] = [{ time: 0, text }];
+    const cache: SplitCache = new Map();
+    const first = draw(frameFor(lines, 0.5), cache);
+    expect(cache.get(text)).toEqual(['alpha beta', 'gamma delta']);
+    const rows = first.texts();
+    const size = 0.105 * H * 1.3;
+    expect(rows.map((r) => [r.text, r.args[1]])).toEqual([
+      ['alpha beta', -0.5 * size * 1.16],
+      ['gamma delta', 0.5 * size * 1.16],
+    ]);
+    // Fit is measured on the widest row in the entry's own font.
+    const fit = Math.min(1, 1020 / (11 * size * 0.5));
+    expect(opsOf(rows[0] as Mark).scale).toBeCloseTo(fit, 9);
+    const second = draw(frameFor(lines, 0.6), cache);
+    expect(first.measured.some((m) => m.endsWith('|beta gamma delta'))).toBe(true);
+    expect(second.measured.some((m) => m.endsWith('|beta gamma delta'))).toBe(false);
+    expect(second.texts().map((t) => t.text)).toEqual(['alpha beta', 'gamma delta']);
+  });
+
+  test('a one-word line too wide stays one row, scaled down to fit', () => {
+    const text = 'x'.repeat(30);
+    const cache: SplitCache = new Map();
+    const rows = draw(frameFor([{ time: 0, text }], 0.5, { reducedMotion: true }), cache).texts();
+    expect(rows.map((r) => r.text)).toEqual([text]);
+    expect(cache.get(text)).toEqual([text]);
+    const size = 0.105 * H * 1.25;
+    expect(opsOf(rows[0] as Mark).scale).toBeCloseTo(1020 / (30 * size * 0.5), 9);
+  });
+
+  test('whole-line entries sit 0.30 H apart, word entries 0.23 H', () => {
+    const lines: LyricLine[] = [
+      { time: 0, text: 'first line' },
+      { time: 2, text: 'second line' },
+      { time: 4, text: 'w', words: [{ time: 4, text: 'w', end: 5 }, { time: 5, text: 'v', end: 6 }] },
+    ];
+    const frame = frameFor(lines, 2.5, { reducedMotion: true, animated: 1 });
+    const ys = draw(frame).texts().map((t) => opsOf(t).y);
+    expect(ys).toEqual([0.52 * H - H * 0.3, 0.52 * H, 0.52 * H + H * 0.23, 0.52 * H + 2 * H * 0.23].map((y) => expect.closeTo(y, 9)));
+  });
+});
