@@ -1,0 +1,146 @@
+import { mkdirSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import type { Browser, Page, Route } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { PUBLIC_SERVICE_ADDRESSES } from '../lyrics/service-addresses';
+import { buildPage, PAGE_ORIGIN, servePage } from '../testing/built-page';
+import { launchChromium } from '../testing/chromium';
+import { installFakeHost, type FakeSession } from '../testing/fake-host';
+
+// The built page in Chromium with a simulated host; the three lyric services
+// are answered by page.route at their public addresses, so nothing leaves
+// the machine.
+const SHOTS = fileURLToPath(new URL('../../out/lookup/', import.meta.url));
+
+let browser: Browser;
+let built: { folder: string; remove: () => void };
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  [browser, built] = await Promise.all([launchChromium(), buildPage()]);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  built?.remove();
+});
+
+const SONG: FakeSession = {
+  id: 'vlc',
+  title: 'Song',
+  artist: 'Artist',
+  album: '',
+  // It plays, slowly enough that the line at a polled position stays current while the test looks.
+  playing: true,
+  position: 12,
+  duration: 180,
+  rate: 0.01,
+};
+
+const LINES = ['First line', 'Second line', 'Third line', 'Fourth line'];
+const LRCLIB_RECORD = {
+  id: 501,
+  trackName: 'Song',
+  artistName: 'Artist',
+  albumName: 'Album',
+  duration: 180,
+  instrumental: false,
+  plainLyrics: LINES.join('\n'),
+  syncedLyrics: LINES.map((line, i) => `[00:${String(10 * (i + 1)).padStart(2, '0')}.00]${line}`).join('\n'),
+};
+
+interface Services {
+  requests: string[];
+}
+
+/** LRCLIB knows the song; the AMLL index is empty; LiriQo finds nothing. */
+async function fakeServices(page: Page): Promise<Services> {
+  const services: Services = { requests: [] };
+  const answer = async (route: Route, body: unknown, contentType = 'application/json') => {
+    const url = new URL(route.request().url());
+    services.requests.push(`${url.origin}${url.pathname}`);
+    await route.fulfill({
+      status: 200,
+      contentType,
+      headers: { 'Access-Control-Allow-Origin': '*' },
+      body: typeof body === 'string' ? body : JSON.stringify(body),
+    });
+  };
+  await page.route(`${PUBLIC_SERVICE_ADDRESSES.lrclib}/api/**`, (route) =>
+    answer(route, new URL(route.request().url()).pathname === '/api/get' ? LRCLIB_RECORD : [LRCLIB_RECORD]),
+  );
+  await page.route(`${PUBLIC_SERVICE_ADDRESSES.amllTtmlDb}**`, (route) => answer(route, '', 'text/plain'));
+  await page.route(`${PUBLIC_SERVICE_ADDRESSES.liriqo}/**`, (route) => answer(route, {}));
+  return services;
+}
+
+async function open(): Promise<{ page: Page; services: Services }> {
+  const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  await installFakeHost(page, { sessions: [SONG] });
+  // The page's own files first: later routes win, so the services' routes go on top.
+  await servePage(page, built.folder);
+  const services = await fakeServices(page);
+  await page.goto(`${PAGE_ORIGIN}/`);
+  return { page, services };
+}
+
+const eventually = <T>(read: () => Promise<T>) => expect.poll(read, { timeout: 15_000 });
+const text = (page: Page, selector: string): Promise<string> =>
+  page.locator(selector).evaluate((element) => element.textContent ?? '');
+
+async function moveTo(page: Page, position: number): Promise<void> {
+  await page.evaluate((at) => {
+    const followed = window.fakeHost.sessions[0];
+    if (followed !== undefined) followed.position = at;
+  }, position);
+}
+
+describe('lyrics in the page', () => {
+  test('a track plays, its lyrics appear and the current line follows the position', async () => {
+    const { page, services } = await open();
+    await eventually(() => text(page, '#sync-label')).toBe('LRCLIB \u00b7 LINE SYNC');
+    expect(await text(page, '#status')).toBe(
+      'Matched: Song \u00b7 Artist (3:00). Only line timing available for this recording. ',
+    );
+    await eventually(() => text(page, '#lyric-stack .lyric.current')).toBe('First line');
+
+    await moveTo(page, 31);
+    await eventually(() => text(page, '#lyric-stack .lyric.current')).toBe('Third line');
+    await moveTo(page, 20.5);
+    await eventually(() => text(page, '#lyric-stack .lyric.current')).toBe('Second line');
+
+    expect(await page.locator('#lyric-matches option').allTextContents()).toEqual([
+      'Choose a recording\u2026',
+      'Song \u00b7 Artist \u00b7 Album (3:00)',
+    ]);
+    expect(services.requests).toContain(`${PUBLIC_SERVICE_ADDRESSES.liriqo}/v1/lyrics`);
+    const catalogCalls = await page.evaluate(() =>
+      window.fakeHost.calls.filter((call) => call.startsWith('lyric_catalog')),
+    );
+    expect(catalogCalls).toEqual([
+      'lyric_catalog {"source":"lrcmux","title":"Song","artist":"Artist","album":"","duration":180}',
+      'lyric_catalog {"source":"betterlyrics","title":"Song","artist":"Artist","album":"","duration":180}',
+    ]);
+    await page.screenshot({ path: `${SHOTS}line-sync.png` });
+    await page.close();
+  });
+
+  test('an imported LRC file replaces the lyrics, and a 3 MB file is refused', async () => {
+    const { page } = await open();
+    await eventually(() => text(page, '#sync-label')).toBe('LRCLIB \u00b7 LINE SYNC');
+    const imported = Array.from({ length: 12 }, (_, i) => `[00:${String(10 + i)}.00]Imported ${i + 1}`).join('\n');
+    await page.setInputFiles('#lrc', { name: 'night.lrc', mimeType: 'text/plain', buffer: Buffer.from(imported) });
+    await eventually(() => text(page, '#sync-label')).toBe('IMPORTED \u00b7 LINE SYNC');
+    expect(await text(page, '#status')).toBe('Loaded 12 timed lines from night.lrc.');
+    await eventually(() => text(page, '#lyric-stack .lyric.current')).toBe('Imported 3');
+
+    await page.setInputFiles('#lrc', {
+      name: 'huge.lrc',
+      mimeType: 'text/plain',
+      buffer: Buffer.alloc(3_000_000, 'a'),
+    });
+    await eventually(() => text(page, '#status')).toBe('Please choose an LRC file smaller than 2 MB.');
+    expect(await text(page, '#sync-label')).toBe('IMPORTED \u00b7 LINE SYNC');
+    await page.close();
+  });
+});
