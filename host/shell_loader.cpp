@@ -16,11 +16,16 @@ struct ModuleCloser {
 };
 using ModuleHandle = std::unique_ptr<void, ModuleCloser>;
 
+// Beside the executable in the build folder; once installed, in the module folder found from the
+// executable's own, so any prefix works without a path compiled in.
 std::filesystem::path module_path() {
   std::error_code error;
   const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path(shell_module_name)
-               : executable.parent_path() / shell_module_name;
+  if (error) return shell_module_name;
+  const auto folder = executable.parent_path();
+  auto beside = folder / shell_module_name;
+  if (std::filesystem::exists(beside, error)) return beside;
+  return (folder / installed_module_folder / shell_module_name).lexically_normal();
 }
 
 int report_start_failure(const std::string& cause) {

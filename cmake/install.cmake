@@ -1,0 +1,111 @@
+# Installing Mirl like any desktop app: the executable, the window module it opens, the desktop
+# entry and the icon in the XDG places; and the Debian package that carries the same files.
+if(NOT MIRL_WITH_SHELL)
+  return()
+endif()
+
+find_program(MIRL_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(MIRL_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+
+set(mirl_packaging_dir "${CMAKE_SOURCE_DIR}/packaging")
+set(mirl_packaging_out "${CMAKE_BINARY_DIR}/packaging")
+set(mirl_app_id "com.mirl.desktop")
+# The executable finds the module at this path relative to its own folder, so the two folders
+# are fixed here rather than taken from GNUInstallDirs, which a distribution may move apart.
+set(mirl_bin_dir "bin")
+set(mirl_module_dir "lib/mirl")
+set(mirl_icon_dir "share/icons/hicolor")
+
+# The PNG is rendered from the scalable icon, so the two never drift apart.
+set(mirl_icon_svg "${mirl_packaging_dir}/${mirl_app_id}.svg")
+set(mirl_icon_png "${mirl_packaging_out}/${mirl_app_id}.png")
+add_custom_command(
+  OUTPUT "${mirl_icon_png}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${mirl_packaging_out}"
+  COMMAND "${MIRL_RSVG_CONVERT}" --width 256 --height 256 --format png
+          --output "${mirl_icon_png}" "${mirl_icon_svg}"
+  DEPENDS "${mirl_icon_svg}"
+  COMMENT "Rendering the 256 px icon"
+  VERBATIM)
+
+# The same PNG goes into the window module as a resource in the shape of an icon theme folder:
+# run from the build folder, with no icon installed, the window still shows it.
+set(mirl_icon_resources "${mirl_packaging_out}/icon.gresource.xml")
+set(mirl_icon_resources_c "${mirl_packaging_out}/icon_resources.c")
+file(WRITE "${mirl_icon_resources}.in" "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<gresources>
+  <gresource prefix=\"/com/mirl/desktop/icons/256x256/apps\">
+    <file>${mirl_app_id}.png</file>
+  </gresource>
+</gresources>
+")
+configure_file("${mirl_icon_resources}.in" "${mirl_icon_resources}" COPYONLY)
+add_custom_command(
+  OUTPUT "${mirl_icon_resources_c}"
+  COMMAND "${MIRL_GLIB_COMPILE_RESOURCES}" --generate-source --target "${mirl_icon_resources_c}"
+          --sourcedir "${mirl_packaging_out}" "${mirl_icon_resources}"
+  DEPENDS "${mirl_icon_resources}" "${mirl_icon_png}"
+  COMMENT "Building the icon into the window module"
+  VERBATIM)
+# The commands belong to this folder, so a target here runs them before the module, made
+# elsewhere, compiles their output.
+add_custom_target(mirl_icon ALL DEPENDS "${mirl_icon_png}" "${mirl_icon_resources_c}")
+target_sources(mirl-shell PRIVATE "${mirl_icon_resources_c}")
+add_dependencies(mirl-shell mirl_icon)
+
+install(TARGETS mirl RUNTIME DESTINATION "${mirl_bin_dir}")
+# dlopen needs no execute bit, and Debian expects none on a private module.
+install(TARGETS mirl-shell LIBRARY DESTINATION "${mirl_module_dir}"
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES "${mirl_icon_svg}" DESTINATION "${mirl_icon_dir}/scalable/apps")
+install(FILES "${mirl_icon_png}" DESTINATION "${mirl_icon_dir}/256x256/apps")
+
+# The desktop entry names the installed executable by its full path, which is known only once
+# the prefix is (`cmake --install --prefix` may change it after configuring), so it is written
+# during the install itself.
+install(CODE "set(mirl_desktop_template [[${mirl_packaging_dir}/${mirl_app_id}.desktop.in]])
+set(mirl_desktop_entry [[${mirl_packaging_out}/${mirl_app_id}.desktop]])
+set(mirl_bin_dir [[${mirl_bin_dir}]])")
+install(CODE [[
+  set(mirl_executable "${CMAKE_INSTALL_PREFIX}/${mirl_bin_dir}/mirl")
+  # A path of plain characters stands bare; any other is quoted by the entry's own rules: inside
+  # the quotes ", `, $ and \ take a backslash, and the value's string escaping doubles each
+  # backslash again; % is doubled as a field code escape.
+  if(mirl_executable MATCHES "^[A-Za-z0-9/._+-]+$")
+    set(MIRL_DESKTOP_EXEC "${mirl_executable}")
+  else()
+    string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" quoted "${mirl_executable}")
+    string(REPLACE "\\" "\\\\" quoted "${quoted}")
+    string(REPLACE "%" "%%" quoted "${quoted}")
+    set(MIRL_DESKTOP_EXEC "\"${quoted}\"")
+  endif()
+  configure_file("${mirl_desktop_template}" "${mirl_desktop_entry}" @ONLY)
+  file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
+       FILES "${mirl_desktop_entry}")
+]])
+
+# The Debian package: the same install under /usr.
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "mirl")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A music and lyrics companion")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Mirl follows the music that plays in other applications through their MPRIS media
+sessions, shows the track with its artwork and progress, pauses and skips, and
+draws time-synchronised lyrics from public lyric services line by line or word
+by word.")
+set(MIRL_PACKAGE_MAINTAINER "Mirl developers <developers@mirl.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${MIRL_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
+set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# dpkg-shlibdeps reads the libraries that the executable and the module link (WebKitGTK, GTK,
+# GLib, libcurl, Brotli, the C++ runtime) and names their packages with the versions needed.
+# The lyric services are reached over HTTPS, which needs the system's certificates.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
