@@ -1,12 +1,15 @@
 /**
  * What the stage's browser tests and the stage benchmark put into a page:
- * the stage itself, the graphics on either upload path, and read-back of
- * pixels. Built into one script with bundleForPage; never part of the app.
+ * the stage itself, the graphics on either upload path, counters of GPU work
+ * and read-back of pixels. Built into one script with bundleForPage; never
+ * part of the app.
  */
+import type { LyricLine } from '../lyrics/model';
 import { createLyricStage } from './lyric-stage';
 import { createStageGraphics, type UploadPath } from './stage-graphics';
-import { drawInk, INK_WIDTH } from './stage-ink';
-import { expandStageEntries } from './stage-math';
+import { drawInk, INK_WIDTH, type InkFrame } from './stage-ink';
+import { animatedIndex, expandStageEntries, isSounding, phraseBlend, phraseStart, visibleWindow } from './stage-math';
+import { findLineIndex } from '../lyrics/lines';
 
 export { createLyricStage, createStageGraphics, drawInk, expandStageEntries, INK_WIDTH };
 export type { UploadPath };
@@ -15,7 +18,33 @@ export type { UploadPath };
 export interface Pixels {
   width: number;
   height: number;
-  data: number[];
+  data: Uint8Array;
+}
+
+/** Draw calls and texture uploads of every WebGL 2 context in the page since load. */
+export const gpuCounts = { draws: 0, uploads: 0 };
+
+function count<K extends 'drawElements' | 'drawArrays' | 'texSubImage2D' | 'texImage2D'>(
+  name: K,
+  field: keyof typeof gpuCounts,
+): void {
+  const proto = WebGL2RenderingContext.prototype as unknown as Record<string, (...args: unknown[]) => unknown>;
+  const original = proto[name];
+  if (!original) return;
+  proto[name] = function counted(this: unknown, ...args: unknown[]) {
+    gpuCounts[field] += 1;
+    return original.apply(this, args);
+  };
+}
+
+let counting = false;
+export function installCounters(): void {
+  if (counting || typeof WebGL2RenderingContext === 'undefined') return;
+  counting = true;
+  count('drawElements', 'draws');
+  count('drawArrays', 'draws');
+  count('texSubImage2D', 'uploads');
+  count('texImage2D', 'uploads');
 }
 
 /**
@@ -24,21 +53,131 @@ export interface Pixels {
  */
 export function readCanvas(canvas: HTMLCanvasElement): Pixels {
   const gl = canvas.getContext('webgl2');
-  if (!gl) throw new Error('the stage canvas has no WebGL 2 context');
+  if (!gl) throw new Error('the canvas has no WebGL 2 context');
   const width = gl.drawingBufferWidth;
   const height = gl.drawingBufferHeight;
   const raw = new Uint8Array(width * height * 4);
   gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, raw);
-  const data = new Array<number>(raw.length);
-  for (let y = 0; y < height; y += 1) {
-    const from = (height - 1 - y) * width * 4;
-    for (let x = 0; x < width * 4; x += 1) data[y * width * 4 + x] = raw[from + x] ?? 0;
-  }
+  const data = new Uint8Array(raw.length);
+  const row = width * 4;
+  for (let y = 0; y < height; y += 1) data.set(raw.subarray((height - 1 - y) * row, (height - y) * row), y * row);
   return { width, height, data };
 }
 
-/** Waits for layout, observers and fonts to settle. */
+/** A region in fractions of the picture: x0, y0, x1, y1 from the top left. */
+export type Region = [number, number, number, number];
+
+export interface RegionStats {
+  /** Pixels with alpha above 40. */
+  inked: number;
+  /** Inked pixels whose green and blue are both above 170: the sounding entry's light gradient on a red accent. */
+  light: number;
+  /** Centre of the inked pixels in fractions of the picture; NaN without ink. */
+  cx: number;
+  cy: number;
+  /** Leftmost and rightmost inked column in fractions. */
+  minX: number;
+  maxX: number;
+}
+
+export function regionStats(pixels: Pixels, [x0, y0, x1, y1]: Region): RegionStats {
+  const { width, height, data } = pixels;
+  let inked = 0;
+  let light = 0;
+  let sx = 0;
+  let sy = 0;
+  let minX = Number.POSITIVE_INFINITY;
+  let maxX = Number.NEGATIVE_INFINITY;
+  for (let y = Math.floor(y0 * height); y < Math.min(height, Math.ceil(y1 * height)); y += 1) {
+    for (let x = Math.floor(x0 * width); x < Math.min(width, Math.ceil(x1 * width)); x += 1) {
+      const at = (y * width + x) * 4;
+      if ((data[at + 3] ?? 0) <= 40) continue;
+      inked += 1;
+      if ((data[at + 1] ?? 0) > 170 && (data[at + 2] ?? 0) > 170) light += 1;
+      sx += x;
+      sy += y;
+      minX = Math.min(minX, x);
+      maxX = Math.max(maxX, x);
+    }
+  }
+  return {
+    inked,
+    light,
+    cx: inked ? sx / inked / width : Number.NaN,
+    cy: inked ? sy / inked / height : Number.NaN,
+    minX: inked ? minX / width : Number.NaN,
+    maxX: inked ? maxX / width : Number.NaN,
+  };
+}
+
+/** One pixel at fractions of the picture. */
+export function pixelAt(pixels: Pixels, fx: number, fy: number): number[] {
+  const x = Math.min(pixels.width - 1, Math.floor(fx * pixels.width));
+  const y = Math.min(pixels.height - 1, Math.floor(fy * pixels.height));
+  const at = (y * pixels.width + x) * 4;
+  return Array.from(pixels.data.subarray(at, at + 4));
+}
+
+/** Largest difference of any channel between two equally sized pictures, and how many values differ by more than `tolerance`. */
+export function difference(a: Pixels, b: Pixels, tolerance: number): { max: number; over: number; inked: number } {
+  let max = 0;
+  let over = 0;
+  let inked = 0;
+  for (let i = 0; i < a.data.length; i += 1) {
+    const d = Math.abs((a.data[i] ?? 0) - (b.data[i] ?? 0));
+    max = Math.max(max, d);
+    if (d > tolerance) over += 1;
+    if (i % 4 === 3 && (a.data[i] ?? 0) > 0) inked += 1;
+  }
+  return { max, over, inked };
+}
+
+/** The ink frame the stage would draw for these lines at this time, for drawing outside a stage. */
+export function inkFrameAt(
+  lines: readonly LyricLine[],
+  time: number,
+  height: number,
+  style: string,
+  colour: string,
+  options: { reducedMotion?: boolean; adaptive?: boolean; immersive?: boolean; variationKey?: string } = {},
+): InkFrame {
+  const entries = expandStageEntries(lines);
+  const reducedMotion = options.reducedMotion ?? false;
+  const current = findLineIndex(entries, time);
+  const phrase = entries[Math.max(0, current)]?.phrase ?? 0;
+  return {
+    height,
+    entries,
+    ...visibleWindow(entries.length, current),
+    current,
+    animated: animatedIndex(entries, current, time, reducedMotion),
+    time,
+    style,
+    reducedMotion,
+    colour,
+    variationKey: options.variationKey ?? '',
+    adaptive: options.adaptive ?? true,
+    immersive: options.immersive ?? false,
+    phrase,
+    blend: phraseBlend(time, phraseStart(lines, phrase), reducedMotion),
+    sounding: isSounding(entries, current, time),
+  };
+}
+
+/** Waits for fonts and a few frames, so observers and layout have settled. */
 export async function settle(): Promise<void> {
   await document.fonts.ready;
   for (let i = 0; i < 3; i += 1) await new Promise((resolve) => requestAnimationFrame(resolve));
+}
+
+let fakeNow = Number.NaN;
+
+/** Stops the page's monotonic clock at `ms`; the stage's pacing then follows only setClock and advanceClock. */
+export function setClock(ms: number): void {
+  if (Number.isNaN(fakeNow)) performance.now = () => fakeNow;
+  fakeNow = ms;
+}
+
+export function advanceClock(ms: number): void {
+  setClock(fakeNow + ms);
 }
