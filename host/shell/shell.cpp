@@ -265,6 +265,10 @@ int run_windowed(int /*argc*/, char** /*argv*/) {
   // this module stands in as part of the theme.
   gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/com/mirl/desktop/icons");
   gtk_window_set_default_icon_name(identifier.c_str());
+  // Installed, the icon theme has the app's icon; from the build folder, the copy built into
+  // this module stands in as part of the theme.
+  gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/com/mirl/desktop/icons");
+  gtk_window_set_default_icon_name(identifier.c_str());
   Shell shell;
   shell.build();
   shell.run();
