@@ -8,15 +8,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "host/app_config.h"
 #include "host/catalog/catalog_client.h"
 #include "host/command_bridge.h"
-#include "host/media/media_bridge.h"
-#include "host/platform/media_backend.h"
+#include "host/media/media_session.h"
+#include "host/media/transport.h"
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
 #include "host/shell/webkit_handles.h"
@@ -30,14 +29,10 @@ bool environment_is(const char* name, std::string_view value) {
 }
 
 bridge::CommandHandlers production_commands() {
-  auto media = std::make_shared<const media::MediaBridge>(platform::make_media_backend());
   return {
-      .media_sessions = [media] { return media->snapshot_sessions(); },
-      .media_control = [media](std::string_view id,
-                               std::string_view action) { return media->media_control(id, action); },
-      .media_artwork =
-          [media](std::string_view id, std::string_view title, std::string_view artist,
-                  std::string_view album) { return media->media_artwork(id, title, artist, album); },
+      .media_sessions = [] { return media::snapshot_sessions(); },
+      .media_control = media::media_control,
+      .media_artwork = media::media_artwork,
       .lyric_catalog = catalog::lyric_catalog,
   };
 }
@@ -261,10 +256,6 @@ int run_windowed(int /*argc*/, char** /*argv*/) {
   }
   // Set after GTK's start-up, which derives its own class from the program name.
   gdk_set_program_class(name.c_str());
-  // Installed, the icon theme has the app's icon; from the build folder, the copy built into
-  // this module stands in as part of the theme.
-  gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/com/mirl/desktop/icons");
-  gtk_window_set_default_icon_name(identifier.c_str());
   // Installed, the icon theme has the app's icon; from the build folder, the copy built into
   // this module stands in as part of the theme.
   gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/com/mirl/desktop/icons");
