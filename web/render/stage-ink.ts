@@ -18,8 +18,12 @@ import {
 /** Width of the ink canvas; its height follows the stage canvas's aspect. */
 export const INK_WIDTH = 1200;
 
-/** The stage's font families, after the italic weight and size. */
-export const STAGE_FONT_FAMILIES = '"Segoe UI Variable", "Segoe UI", sans-serif';
+/**
+ * The stage's font families, after the italic weight and size. The bundled
+ * Inter follows the Segoe faces so the canvas looks alike where they are
+ * missing; the symbol face covers the glyphs Inter lacks.
+ */
+export const STAGE_FONT_FAMILIES = '"Segoe UI Variable", "Segoe UI", "Inter Variable", "Mirl Symbols", sans-serif';
 
 export function stageFont(size: number): string {
   return `italic 750 ${size}px ${STAGE_FONT_FAMILIES}`;
