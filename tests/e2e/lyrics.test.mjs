@@ -151,9 +151,7 @@ describe('lyrics end to end', { skip: !demoPlayerBinary && 'no demo player built
       bus,
       dataHome: temporaryDirectory('mirl-e2e-'),
       extra: {
-        MIRL_TEST_SERVICE_LRCLIB: services.lrclib,
-        MIRL_TEST_SERVICE_AMLL: services.amll,
-        MIRL_TEST_SERVICE_LIRIQO: services.liriqo,
+        ...services.environment(),
         MIRL_TEST_CATALOG_LRCMUX: catalogs.address('lrcmux'),
         MIRL_TEST_CATALOG_BETTERLYRICS: catalogs.address('betterlyrics'),
         MIRL_TEST_CA_FILE: catalogs.caFile,

@@ -7,6 +7,9 @@
 //   MIRL_TEST_SERVICE_LRCLIB = services.lrclib      (…/lrclib)
 //   MIRL_TEST_SERVICE_AMLL   = services.amll        (…/amll/)
 //   MIRL_TEST_SERVICE_LIRIQO = services.liriqo      (…/liriqo)
+//
+// `services.environment()` gives these variables, plus catalog addresses that fail at once
+// without leaving the machine, for any app whose player would otherwise start real lookups.
 import { once } from 'node:events';
 import { createServer } from 'node:http';
 
@@ -80,6 +83,18 @@ export async function startLyricServices() {
     lrclib: `${origin}/lrclib`,
     amll: `${origin}/amll/`,
     liriqo: `${origin}/liriqo`,
+    // The app's test variables: the three services here, and the host's catalogs pointed at
+    // this plain-HTTP port under https, whose handshake fails locally. A case that fakes the
+    // catalogs overrides the two catalog variables.
+    environment() {
+      return {
+        MIRL_TEST_SERVICE_LRCLIB: `${origin}/lrclib`,
+        MIRL_TEST_SERVICE_AMLL: `${origin}/amll/`,
+        MIRL_TEST_SERVICE_LIRIQO: `${origin}/liriqo`,
+        MIRL_TEST_CATALOG_LRCMUX: `https://127.0.0.1:${server.address().port}/no-catalog`,
+        MIRL_TEST_CATALOG_BETTERLYRICS: `https://127.0.0.1:${server.address().port}/no-catalog`,
+      };
+    },
     // The GETs made to one service since the start, or since `from`.
     requestsTo(prefix, from = 0) {
       return services.requests.slice(from).filter((line) => line.startsWith(`${prefix} `));
