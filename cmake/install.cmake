@@ -10,10 +10,19 @@ find_program(MIRL_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 set(mirl_packaging_dir "${CMAKE_SOURCE_DIR}/packaging")
 set(mirl_packaging_out "${CMAKE_BINARY_DIR}/packaging")
 set(mirl_app_id "com.mirl.desktop")
-# The executable finds the module at this path relative to its own folder, so the two folders
-# are fixed here rather than taken from GNUInstallDirs, which a distribution may move apart.
+# The executable finds the module at this path relative to its own folder, compiled in, so the
+# two folders are fixed here rather than taken from GNUInstallDirs, whose library folder depends
+# on the prefix that is only chosen at install time. On Debian the private folder sits under the
+# platform's own library folder, as its policy prefers, which also keeps the package free of
+# ldconfig calls that a module nobody links against does not need.
 set(mirl_bin_dir "bin")
-set(mirl_module_dir "lib/mirl")
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(mirl_module_dir "lib/${CMAKE_LIBRARY_ARCHITECTURE}/mirl")
+else()
+  set(mirl_module_dir "lib/mirl")
+endif()
+file(RELATIVE_PATH mirl_module_from_bin "/${mirl_bin_dir}" "/${mirl_module_dir}")
+target_compile_definitions(mirl PRIVATE MIRL_INSTALLED_MODULE_FOLDER="${mirl_module_from_bin}")
 set(mirl_icon_dir "share/icons/hicolor")
 
 # The PNG is rendered from the scalable icon, so the two never drift apart.

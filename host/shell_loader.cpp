@@ -16,8 +16,15 @@ struct ModuleCloser {
 };
 using ModuleHandle = std::unique_ptr<void, ModuleCloser>;
 
+// Where the installed module sits, relative to the installed executable's folder. The build
+// names the library folder of the platform (Debian's is lib/<triplet>).
+#ifndef MIRL_INSTALLED_MODULE_FOLDER
+#define MIRL_INSTALLED_MODULE_FOLDER "../lib/mirl"
+#endif
+constexpr const char* installed_module_folder = MIRL_INSTALLED_MODULE_FOLDER;
+
 // Beside the executable in the build folder; once installed, in the module folder found from the
-// executable's own, so any prefix works without a path compiled in.
+// executable's own, so the app runs under any prefix and from wherever the tree is moved.
 std::filesystem::path module_path() {
   std::error_code error;
   const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);

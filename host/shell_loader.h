@@ -6,8 +6,6 @@ namespace mirl {
 inline constexpr const char* shell_entry_point = "mirl_shell_run_windowed";
 // The module's file name; it sits beside the executable in the build folder.
 inline constexpr const char* shell_module_name = "libmirl-shell.so";
-// Where the installed module sits, relative to the installed executable's folder.
-inline constexpr const char* installed_module_folder = "../lib/mirl";
 
 // Opens the shell module and runs windowed mode; answers the exit status. A module that can't be
 // loaded is reported like any other failure to start the shell.
