@@ -4,8 +4,10 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all bootstrap web host build run test test-host test-sanitize test-web bench clean
+.PHONY: all bootstrap web host build run test test-host test-sanitize test-web bench install package clean
 
 all: build
 
@@ -42,6 +44,16 @@ test-web: web
 
 bench: build
 	bash bench/run
+
+# Installs what the last build made (building first only if there is none), so that
+# `make && sudo make install` leaves no files of root's in the tree.
+install:
+	@[ -f "$(BUILD)/CMakeCache.txt" ] || $(MAKE) build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package of the same files under /usr, written to $(BUILD).
+package: build
+	cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) web/dist
