@@ -36,6 +36,7 @@ function solid(red: number, green: number, blue: number): Uint8ClampedArray {
 }
 
 const RED = solid(220, 30, 30);
+const RED_PALETTE = { primary: '220, 30, 30', secondary: '220, 30, 30' };
 const WHITE = solid(255, 255, 255);
 
 /** The browser's own spelling of a background, so comparisons do not depend on its normalising. */
@@ -169,18 +170,18 @@ describe('which tracks are asked for', () => {
   });
 
   it.each([
-    ['position and duration', { position: 50, duration: 10 }, false],
-    ['play state', { playing: false }, false],
-    ['album', { album: 'Other' }, true],
-    ['artist', { artist: 'Other' }, true],
-    ['player', { id: 'other' }, true],
-  ] as const)('a change of %s is %s a new track', async (_what, change, isNew) => {
+    { what: 'position and duration', change: { position: 50, duration: 10 }, fetches: 1 },
+    { what: 'play state', change: { playing: false }, fetches: 1 },
+    { what: 'album', change: { album: 'Other' }, fetches: 2 },
+    { what: 'artist', change: { artist: 'Other' }, fetches: 2 },
+    { what: 'player', change: { id: 'other' }, fetches: 2 },
+  ])('a change of $what makes $fetches fetch(es) in all', async ({ change, fetches: expected }) => {
     const artwork = controller();
     artwork.track(session('Key'));
     fetches[0]!.answer.resolve(null);
     await settle();
     artwork.track(session('Key', change));
-    expect(fetches).toHaveLength(isNew ? 2 : 1);
+    expect(fetches).toHaveLength(expected);
   });
 
   it('builds the key from id, title, artist and album, and none without an id', () => {
@@ -318,7 +319,7 @@ describe('the cover and the ambience', () => {
     expect(stage.style.getPropertyValue('--album-primary')).toBe('220, 30, 30');
     const glowing = visibleLayer();
     expect(glowing).not.toBe(dark);
-    expect(glowing.style.background).toBe(normalised(ambienceBackground({ primary: '220, 30, 30', secondary: '220, 30, 30' }, 0.35)));
+    expect(glowing.style.background).toBe(normalised(ambienceBackground(RED_PALETTE, 0.35)));
     expect(layers.map((layer) => layer.style.transitionDuration)).toEqual(['1.5s', '1.5s']);
 
     artwork.configure(false, 0.35);
@@ -353,7 +354,7 @@ describe('the cover and the ambience', () => {
     const artwork = controller();
     await showRed(artwork);
     artwork.configure(true, 0.9);
-    expect(visibleLayer().style.background).toBe(normalised(ambienceBackground({ primary: '220, 30, 30', secondary: '220, 30, 30' }, 0.6)));
+    expect(visibleLayer().style.background).toBe(normalised(ambienceBackground(RED_PALETTE, 0.6)));
     expect([clampStrength(0.05), clampStrength(0.35), clampStrength(0.61)]).toEqual([0.1, 0.35, 0.6]);
   });
 });

@@ -174,8 +174,16 @@ const startCases: Array<{
     shows: {},
     storedAfter: { 'mirl-style': 'lens-visual', 'mirl-fisheye-default': 'true' },
   },
-  { name: 'a later start keeps the stored preset', stored: { ...migrated, 'mirl-style': 'ship' }, shows: { style: 'ship', selected: ['ship'] } },
-  { name: 'the stored preset "visual"', stored: { ...migrated, 'mirl-style': 'visual' }, shows: { style: 'visual', selected: ['visual'] } },
+  {
+    name: 'a later start keeps the stored preset',
+    stored: { ...migrated, 'mirl-style': 'ship' },
+    shows: { style: 'ship', selected: ['ship'] },
+  },
+  {
+    name: 'the stored preset "visual"',
+    stored: { ...migrated, 'mirl-style': 'visual' },
+    shows: { style: 'visual', selected: ['visual'] },
+  },
   {
     name: 'an unknown preset',
     stored: { ...migrated, 'mirl-style': 'disco' },
@@ -183,8 +191,16 @@ const startCases: Array<{
     storedAfter: { ...migrated, 'mirl-style': 'lens-visual' },
   },
   { name: 'a preset in capitals is unknown', stored: { ...migrated, 'mirl-style': 'SHIP' }, shows: {} },
-  { name: 'an accent in lower case', stored: { 'mirl-accent': '#ff8800' }, shows: { accentProperty: '#ff8800', accentInput: '#ff8800' } },
-  { name: 'an accent in upper case', stored: { 'mirl-accent': '#FF88AA' }, shows: { accentProperty: '#FF88AA', accentInput: '#ff88aa' } },
+  {
+    name: 'an accent in lower case',
+    stored: { 'mirl-accent': '#ff8800' },
+    shows: { accentProperty: '#ff8800', accentInput: '#ff8800' },
+  },
+  {
+    name: 'an accent in upper case',
+    stored: { 'mirl-accent': '#FF88AA' },
+    shows: { accentProperty: '#FF88AA', accentInput: '#ff88aa' },
+  },
   { name: 'an accent without "#"', stored: { 'mirl-accent': 'ff8800' }, shows: {} },
   { name: 'an accent in short form', stored: { 'mirl-accent': '#f80' }, shows: {} },
   { name: 'an accent as a name', stored: { 'mirl-accent': 'red' }, shows: {} },
