@@ -6,7 +6,6 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  captureWindow,
   demoPlayerBinary,
   run,
   startApp,
@@ -31,6 +30,14 @@ async function click(app, selector) {
   const element = await app.command('POST', '/element', { using: 'css selector', value: selector });
   const id = Object.values(element)[0];
   await app.command('POST', `/element/${id}/click`, {});
+}
+
+// A key press through WebDriver's input actions, which reach the web view like the keyboard's.
+function pressEscape(app) {
+  const escape = '\uE00C';
+  return app.command('POST', '/actions', {
+    actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: escape }, { type: 'keyUp', value: escape }] }],
+  });
 }
 
 function receivedCalls(bus, name) {
@@ -72,7 +79,7 @@ test('with no player the window shows the idle screen', async () => {
     disabled: [true, true, true],
     status: 'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.',
   });
-  captureWindow(desktop, await app.windowId(), join(screenshots, 'idle-1200x800.png'));
+  await app.screenshot(join(screenshots, 'idle-1200x800.png'));
   await app.stop();
 });
 
@@ -85,12 +92,12 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
     assert.equal(await text(app, '#track-artist'), 'Artist');
     assert.equal(await text(app, '#source-label'), 'DEMO PLAYER');
     assert.equal(await text(app, '#toggle'), '\u2161');
-    assert.equal(await text(app, '#duration'), '3:00');
+    await waitFor(async () => (await text(app, '#duration')) === '3:00', 'the track length');
     const first = await text(app, '#elapsed');
     await waitFor(async () => (await text(app, '#elapsed')) !== first, 'the clock to run');
     const window = await app.windowId();
     assert.deepEqual(windowSize(desktop, window), { width: 1200, height: 800 });
-    captureWindow(desktop, window, join(screenshots, 'playing-1200x800.png'));
+    await app.screenshot(join(screenshots, 'playing-1200x800.png'));
 
     await click(app, '#toggle');
     await waitFor(async () => (await text(app, '#toggle')) === '\u25b6', 'the play glyph after the poll');
@@ -109,7 +116,7 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
     await click(app, '#nav-connections');
     assert.equal(await text(app, '#page-title'), 'Settings');
     assert.equal(await app.execute("return document.querySelector('#room').hidden"), true);
-    captureWindow(desktop, window, join(screenshots, 'settings-1200x800.png'));
+    await app.screenshot(join(screenshots, 'settings-1200x800.png'));
     await click(app, '#pin');
     await waitFor(() => windowStates(desktop, window).includes('_NET_WM_STATE_ABOVE'), 'the window above others');
     await click(app, '#pin');
@@ -120,8 +127,9 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
     await click(app, '#fullscreen');
     await waitFor(() => windowStates(desktop, window).includes('_NET_WM_STATE_FULLSCREEN'), 'a fullscreen window');
     await waitFor(() => app.execute("return document.body.classList.contains('immersive')"), 'immersive mode');
-    captureWindow(desktop, window, join(screenshots, 'immersive.png'));
-    run('xdotool', ['key', '--window', window, 'Escape'], desktop.env);
+    await waitFor(() => app.execute('return window.innerWidth === screen.width'), 'the page to fill the screen');
+    await app.screenshot(join(screenshots, 'immersive.png'));
+    await pressEscape(app);
     await waitFor(() => !windowStates(desktop, window).includes('_NET_WM_STATE_FULLSCREEN'), 'the window back');
     await waitFor(() => app.execute("return !document.body.classList.contains('immersive')"), 'immersive mode left');
     await app.stop();
