@@ -131,6 +131,7 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
     assert.deepEqual(await readSettings(first), {
       accent: '#a5cee8',
       accentProperty: '#a5cee8',
+      pillDot: 'rgb(165, 206, 232)',
       style: 'lens-visual',
       selected: ['lens-visual'],
       motionMode: 'adaptive',
@@ -168,6 +169,7 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
     const changed = {
       accent: '#d05a2b',
       accentProperty: '#d05a2b',
+      pillDot: 'rgb(208, 90, 43)',
       style: 'ship',
       selected: ['ship'],
       motionMode: 'calm',
@@ -198,6 +200,7 @@ function readSettings(app) {
     return {
       accent: $('#accent').value,
       accentProperty: getComputedStyle(document.documentElement).getPropertyValue('--accent').trim(),
+      pillDot: getComputedStyle($('.online-dot')).backgroundColor,
       style: $('#stage').dataset.style,
       selected: [...document.querySelectorAll('.styles button.selected')].map((button) => button.dataset.style),
       motionMode: $('#motion-mode').value,
