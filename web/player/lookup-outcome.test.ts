@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import type { LrclibLookupResult } from '../lyrics/lrclib';
 import type { LyricRecord } from '../lyrics/model';
-import { RECORDS } from './lookup-fixtures';
+import { RECORDS } from './fixtures/lookup-records';
 import {
   appendedStatus,
   catalogOptionText,

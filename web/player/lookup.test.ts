@@ -3,7 +3,7 @@ import { settleUntil } from '../lyrics/fixtures/sources/fakes';
 import type { LrclibLookupResult } from '../lyrics/lrclib';
 import type { LyricRecord, TrackQuery } from '../lyrics/model';
 import type { HostBridge } from './host-bridge';
-import { RECORDS } from './lookup-fixtures';
+import { RECORDS } from './fixtures/lookup-records';
 import { createLyricLookup, type LookupSources, type LyricLookupRun } from './lookup';
 import type { LrclibSource, LyricSource } from './lyric-sources';
 import { buildPage } from './markup';
