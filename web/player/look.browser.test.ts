@@ -147,6 +147,13 @@ async function shoot(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: join(SHOTS, `${name}.png`) });
 }
 
+/** Waits until the lookup for the followed track has ended, so it cannot replace lyrics imported after. */
+async function lookupSettled(page: Page): Promise<void> {
+  await expect
+    .poll(() => page.locator('#sync-label').innerText(), { timeout: 20_000 })
+    .not.toMatch(/^(WAITING FOR MUSIC|FINDING LYRICS)$/);
+}
+
 async function importLyrics(page: Page, name: string, text: string): Promise<void> {
   await page.setInputFiles('#lrc', { name, mimeType: 'text/plain', buffer: Buffer.from(text) });
 }
@@ -174,15 +181,69 @@ async function fakePlainLyrics(page: Page, session: FakeSession): Promise<void> 
 
 const PRESETS = ['ship', 'lens', 'lens-visual', 'visual'] as const;
 
+function computed(page: Page, selector: string, property: string, pseudo?: string): Promise<string> {
+  return page
+    .locator(selector)
+    .first()
+    .evaluate((element, [name, after]) => getComputedStyle(element, after).getPropertyValue(name), [
+      property,
+      pseudo ?? null,
+    ] as const);
+}
+
+async function box(page: Page, selector: string): Promise<{ x: number; y: number; width: number; height: number }> {
+  const found = await page.locator(selector).first().boundingBox();
+  if (found === null) throw new Error(`${selector} is not laid out`);
+  return found;
+}
+
+async function turnImmersive(page: Page): Promise<void> {
+  await page.click('#fullscreen');
+  await expect.poll(() => page.evaluate(() => document.body.classList.contains('immersive'))).toBe(true);
+}
+
+/** What immersive mode promises at any width: the stage alone, filling the window. */
+async function expectImmersive(page: Page, viewport: Viewport): Promise<void> {
+  for (const hidden of [
+    'aside',
+    'main > header',
+    '.stage-top',
+    '.stage-noise',
+    '.light-ribbons',
+    '.player',
+    '.display-controls',
+    '#status',
+  ]) {
+    expect(await computed(page, hidden, 'display'), hidden).toBe('none');
+  }
+  expect(await box(page, '#stage')).toEqual({ x: 0, y: 0, width: viewport.width, height: viewport.height });
+  expect(await computed(page, '#stage', 'border-top-width')).toBe('0px');
+  expect(await computed(page, '#stage', 'border-top-left-radius')).toBe('0px');
+  expect(await computed(page, 'body', 'overflow-y')).toBe('hidden');
+  expect(await computed(page, '#lyric-stack', 'cursor')).toBe('none');
+}
+
+// Where each width puts things: sidebar, top bar, timeline, transport and stage.
+const LAYOUTS = [
+  { viewport: WIDTHS[0], sidebar: 210, topBar: false, timeline: true, transportGap: '22px', stageHeight: 495 },
+  { viewport: WIDTHS[1], sidebar: 170, topBar: false, timeline: false, transportGap: '13px', stageHeight: 385 },
+  { viewport: WIDTHS[2], sidebar: 780, topBar: true, timeline: false, transportGap: '13px', stageHeight: 371 },
+] as const;
+
 describe('the look of the page', () => {
   for (const viewport of WIDTHS) {
     test(`idle, playing and settings at ${viewport.width} px`, async () => {
       const { context, page, strays } = await open(viewport);
       await shoot(page, `${viewport.name}-idle`);
+      // The lights rest until something plays.
+      expect(await computed(page, '.light-ellipse', 'animation-play-state')).toBe('paused');
+      expect(await computed(page, '.light-spark', 'animation-play-state')).toBe('paused');
       await page.evaluate((session) => {
         window.fakeHost.sessions = [session];
       }, PLAYING);
       await expect.poll(() => page.locator('#track-title').innerText()).toBe(PLAYING.title);
+      expect(await computed(page, '.light-ellipse', 'animation-play-state')).toBe('running');
+      expect(await computed(page, '.light-spark', 'animation-play-state')).toBe('running');
       await shoot(page, `${viewport.name}-playing`);
       await page.click('#nav-connections');
       await shoot(page, `${viewport.name}-settings`);
@@ -192,20 +253,26 @@ describe('the look of the page', () => {
 
     test(`the lyric view's presentations at ${viewport.width} px`, async () => {
       const { context, page, strays } = await open(viewport, { sessions: [PLAYING], webgl: false });
-      await expect.poll(() => page.locator('#sync-label').innerText(), { timeout: 20_000 }).not.toBe('FINDING LYRICS');
+      await lookupSettled(page);
       await importLyrics(page, 'night.lrc', WORD_LRC);
       await expect.poll(() => page.locator('#stage').getAttribute('data-timing')).toBe('word');
       for (const preset of PRESETS) {
         await page.click(`.styles [data-style="${preset}"]`);
         await shoot(page, `${viewport.name}-view-${preset}`);
       }
-      await page.click('#fullscreen');
-      await expect.poll(() => page.evaluate(() => document.body.classList.contains('immersive'))).toBe(true);
+      await turnImmersive(page);
       await shoot(page, `${viewport.name}-view-immersive`);
+      await expectImmersive(page, viewport);
       await page.keyboard.press('Escape');
       await importLyrics(page, 'night-lines.lrc', LINE_LRC);
       await expect.poll(() => page.locator('#stage').getAttribute('data-timing')).toBe('line');
       await shoot(page, `${viewport.name}-view-line`);
+      // The line layout reads the gap as px; anything else would fall back to its default.
+      const gap = await computed(page, '#lyric-stack', 'row-gap');
+      expect(gap).toMatch(/^\d+(\.\d+)?px$/);
+      expect(parseFloat(gap)).toBeGreaterThanOrEqual(18);
+      expect(parseFloat(gap)).toBeLessThanOrEqual(32);
+      expect(await computed(page, '.lyric.current', 'font-style')).toBe('italic');
       expect(await strays()).toEqual([]);
       await context.close();
     });
@@ -214,14 +281,145 @@ describe('the look of the page', () => {
       const { context, page, strays } = await open(viewport, { sessions: [PLAYING], plainLyrics: true });
       await expect.poll(() => page.locator('#stage').getAttribute('data-timing'), { timeout: 20_000 }).toBe('plain');
       await shoot(page, `${viewport.name}-plain`);
+      expect(await computed(page, '#plain-lyrics', 'display')).toBe('block');
+      expect(await computed(page, '#lyric-stack', 'display')).toBe('none');
+      expect(await computed(page, '.lyric-canvas', 'visibility')).toBe('hidden');
       await importLyrics(page, 'night.lrc', WORD_LRC);
       await expect.poll(() => page.locator('#stage').getAttribute('class')).toContain('gpu-lyrics');
       await shoot(page, `${viewport.name}-stage-word`);
-      await page.click('#fullscreen');
-      await expect.poll(() => page.evaluate(() => document.body.classList.contains('immersive'))).toBe(true);
+      expect(await computed(page, '.lyric-canvas', 'visibility')).toBe('visible');
+      expect(await computed(page, '#lyric-stack', 'opacity')).toBe('0');
+      expect(await computed(page, '#plain-lyrics', 'display')).toBe('none');
+      await turnImmersive(page);
       await shoot(page, `${viewport.name}-stage-immersive`);
+      const stage = await box(page, '#stage');
+      const canvas = await box(page, '.lyric-canvas');
+      expect(canvas.width).toBeCloseTo(stage.width * 0.84, 0);
+      expect(canvas.height).toBeCloseTo(stage.height * 0.88, 0);
       expect(await strays()).toEqual([]);
       await context.close();
     });
   }
 });
+
+describe('the layout at each width', () => {
+  for (const layout of LAYOUTS) {
+    test(`at ${layout.viewport.width} px`, async () => {
+      const { context, page } = await open(layout.viewport, { sessions: [PLAYING] });
+      await expect.poll(() => page.locator('#track-title').innerText()).toBe(PLAYING.title);
+      expect((await box(page, 'aside')).width).toBe(layout.sidebar);
+      expect(await computed(page, '.section-label', 'display')).toBe(layout.topBar ? 'none' : 'block');
+      expect(await computed(page, '.sidebar-bottom', 'display')).toBe(layout.topBar ? 'none' : 'block');
+      const brand = await box(page, '.brand');
+      const [stageButton, settingsButton] = [await box(page, '#nav-stage'), await box(page, '#nav-connections')];
+      const main = await box(page, '#app > main');
+      if (layout.topBar) {
+        // A bar above the main column: brand at the left, the two buttons side by side.
+        expect(main.y).toBeGreaterThanOrEqual((await box(page, 'aside')).height);
+        expect(settingsButton.y).toBe(stageButton.y);
+        expect(stageButton.x).toBeGreaterThan(brand.x + brand.width);
+        expect(settingsButton.x).toBeGreaterThan(stageButton.x);
+      } else {
+        expect(main.x).toBe(layout.sidebar);
+        expect(settingsButton.y).toBeGreaterThan(stageButton.y);
+        expect(stageButton.height).toBeLessThan(60);
+      }
+      expect((await box(page, '#stage')).height).toBeCloseTo(layout.stageHeight, 0);
+      expect(await computed(page, '.transport', 'column-gap')).toBe(layout.transportGap);
+      expect(await computed(page, '.timeline', 'display')).toBe(layout.timeline ? 'flex' : 'none');
+      expect(await computed(page, '.display-word', 'display')).toBe(layout.timeline ? 'block' : 'none');
+      const player = await box(page, '.player');
+      const transport = await box(page, '.transport');
+      if (layout.timeline) {
+        const timeline = await box(page, '.timeline');
+        expect(timeline.width).toBeCloseTo((player.width - 2 - 48) * 0.34, 0);
+        expect(timeline.x).toBeGreaterThan(transport.x + transport.width);
+      } else {
+        // Pushed to the right end of the bar, inside its padding.
+        expect(transport.x + transport.width).toBeCloseTo(player.x + player.width - 1 - 24, 0);
+      }
+      expect(await computed(page, '.word-unavailable', 'display')).toBe('none');
+      await context.close();
+    });
+  }
+});
+
+describe('the bundled faces', () => {
+  test('the page draws with its own fonts, from the app, within its policy', async () => {
+    const { context, page, strays } = await open(WIDTHS[0], { sessions: [PLAYING] });
+    await expect.poll(() => page.locator('#track-title').innerText()).toBe(PLAYING.title);
+    const loaded = await page.evaluate(async () => ({
+      italic: (await document.fonts.load('italic 750 40px "Inter Variable"', 'awake')).length,
+      upright: (await document.fonts.load('600 40px "Inter Variable"', 'awake')).length,
+      transport: (await document.fonts.load('16px "Mirl Symbols"', '\u23ee\u2161')).length,
+    }));
+    expect(loaded).toEqual({ italic: 1, upright: 1, transport: 2 });
+    const fontFiles = await page.evaluate(() =>
+      performance
+        .getEntriesByType('resource')
+        .map((entry) => entry.name)
+        .filter((name) => name.endsWith('.woff2')),
+    );
+    expect(fontFiles.length).toBeGreaterThan(0);
+    for (const file of fontFiles) expect(file.startsWith(`${PAGE_ORIGIN}/assets/`), file).toBe(true);
+    expect(await strays()).toEqual([]);
+    await context.close();
+  });
+
+  test('the side lights take the album colour when one is set, else light blue', async () => {
+    const { context, page } = await open(WIDTHS[0]);
+    expect(await computed(page, '.light-ellipse', 'box-shadow')).toContain('rgba(165, 223, 255, 0.5)');
+    expect(await computed(page, '.light-spark', 'background-color')).toBe('rgb(217, 242, 255)');
+    await page.evaluate(() => document.querySelector<HTMLElement>('#stage')?.style.setProperty('--album-primary', '200, 40, 90'));
+    expect(await computed(page, '.light-ellipse', 'box-shadow')).toContain('rgba(200, 40, 90, 0.5)');
+    expect(await computed(page, '.light-spark', 'background-color')).toBe('rgb(200, 40, 90)');
+    await context.close();
+  });
+});
+
+describe('reduced motion', () => {
+  const WAYS = [
+    { name: "the system's preference", reducedMotion: 'reduce' as const, tick: false },
+    { name: 'the Reduce motion setting', reducedMotion: 'no-preference' as const, tick: true },
+  ];
+  for (const way of WAYS) {
+    test(`asked for by ${way.name}, nothing moves and the lines stand at their rows`, async () => {
+      const { context, page } = await open(WIDTHS[0], {
+        sessions: [PLAYING],
+        webgl: false,
+        reducedMotion: way.reducedMotion,
+      });
+      await lookupSettled(page);
+      if (way.tick) {
+        await page.click('#nav-connections');
+        await page.check('#motion');
+        await page.click('#nav-stage');
+      }
+      await expect.poll(() => page.evaluate(() => document.body.classList.contains('reduce-motion'))).toBe(true);
+      await importLyrics(page, 'night.lrc', WORD_LRC);
+      await expect.poll(() => page.locator('#stage').getAttribute('data-timing')).toBe('word');
+      await page.click('.styles [data-style="visual"]');
+      await shoot(page, `reduced-motion-${way.tick ? 'setting' : 'system'}`);
+      expect(await page.evaluate(() => document.getAnimations().length)).toBe(0);
+      expect(await computed(page, '.side-lights', 'display')).toBe('none');
+      expect(await computed(page, '.lyric.current', 'transition-duration')).toBe('0s');
+      expect(await computed(page, '.lyric.current', 'animation-name', '::after')).toBe('none');
+      expect(await computed(page, '#lyric-stack', 'transform')).toBe('none');
+      const stack = await box(page, '#lyric-stack');
+      const rows = await page.locator('#lyric-stack .lyric').evaluateAll((lines) =>
+        lines.map((line) => ({
+          row: Number(getComputedStyle(line).getPropertyValue('--row')),
+          top: line.getBoundingClientRect().top,
+          transform: getComputedStyle(line).transform,
+        })),
+      );
+      expect(rows.length).toBeGreaterThan(2);
+      for (const line of rows) {
+        expect(line.transform).toBe('none');
+        expect(Math.abs(line.top - stack.y - (stack.height * 0.36 + line.row * 92))).toBeLessThan(1);
+      }
+      await context.close();
+    });
+  }
+});
+
