@@ -214,10 +214,29 @@ export function appEnvironment({ desktop, bus, dataHome, extra = {} }) {
   return env;
 }
 
-// The real app, started by WebKitWebDriver; the returned handle drives its page.
-export async function startApp({ desktop, bus, dataHome, extra = {} }) {
+// Where an app under test finds its lyric services unless a case brings fakes of its own: a local
+// port nobody listens on, so a lookup fails at once and no test ever reaches the real services.
+const nowhere = 'http://127.0.0.1:9';
+export const offlineServices = {
+  MIRL_TEST_SERVICE_LRCLIB: nowhere,
+  MIRL_TEST_SERVICE_AMLL: `${nowhere}/`,
+  MIRL_TEST_SERVICE_LIRIQO: nowhere,
+  MIRL_TEST_CATALOG_LRCMUX: nowhere,
+  MIRL_TEST_CATALOG_BETTERLYRICS: nowhere,
+};
+
+// The real app, started by WebKitWebDriver; the returned handle drives its page. Its services are
+// offline unless `extra` names others; `compiledServices` keeps the built-in addresses, for a
+// case that only reads them and follows no player.
+export async function startApp({ desktop, bus, dataHome, extra = {}, compiledServices = false }) {
   const port = await freePort();
-  const env = appEnvironment({ desktop, bus, dataHome, extra: { ...extra, MIRL_ALLOW_AUTOMATION: '1' } });
+  const services = compiledServices ? {} : offlineServices;
+  const env = appEnvironment({
+    desktop,
+    bus,
+    dataHome,
+    extra: { ...services, ...extra, MIRL_ALLOW_AUTOMATION: '1' },
+  });
   const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' }));
   onStop(() => stopProcess(driver));
   const base = `http://127.0.0.1:${port}`;

@@ -148,7 +148,12 @@ describe('one app on a bus without players', () => {
   let app;
 
   before(async () => {
-    app = await startApp({ desktop, bus: emptyBus, dataHome: temporaryDirectory('mirl-e2e-') });
+    app = await startApp({
+      desktop,
+      bus: emptyBus,
+      dataHome: temporaryDirectory('mirl-e2e-'),
+      compiledServices: true,
+    });
   });
 
   test('opens focused at 1200 × 800 titled "Mirl", never smaller than 800 × 600', async () => {
