@@ -1,16 +1,8 @@
 import type { Page } from 'playwright-core';
+import type { MediaSession } from '../player/media-session';
 
 /** One session record as `media_sessions` answers it. */
-export interface FakeSession {
-  id: string;
-  title: string;
-  artist: string;
-  album: string;
-  playing: boolean;
-  position: number;
-  duration: number;
-  rate: number;
-}
+export type FakeSession = MediaSession;
 
 /** What the simulated host answers; tests change it through `page.evaluate`. */
 export interface FakeHostState {
