@@ -7,7 +7,7 @@ import { JSDOM } from 'jsdom';
 import { parse as yamlParse } from 'yaml';
 import { parseEnhanced as clrcParseEnhanced } from 'clrc';
 import { parseLrc as amllParseLrc, parseTTML as amllParseTtml } from '@applemusic-like-lyrics/lyric';
-import { largeLrc, largeLyricsfile, largeTtml } from '../lyrics/large.fixtures';
+import { largeLrc, largeLyricsfile, largeTtml } from '../lyrics/fixtures/large.fixtures';
 import { parseLrc } from '../lyrics/lrc';
 import { parseLyricsfile } from '../lyrics/lyricsfile';
 import { parseTtml } from '../lyrics/ttml';

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { largeLrc, largeLyricsfile, largeTtml } from './large.fixtures';
+import { largeLrc, largeLyricsfile, largeTtml } from './fixtures/large.fixtures';
 import { parseLrc } from './lrc';
 import { parseLyricsfile } from './lyricsfile';
 import { parseTtml } from './ttml';

@@ -3,8 +3,8 @@ import { afterAll, beforeAll, describe, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium } from '../testing/chromium';
 import { bundleForPage } from '../testing/bundle';
-import { TTML_CASES, type TtmlOutcome } from './ttml.fixtures';
-import { checkTtmlOutcome } from './ttml.check';
+import { TTML_CASES, type TtmlOutcome } from './fixtures/ttml.fixtures';
+import { checkTtmlOutcome } from './fixtures/ttml.check';
 
 // jsdom's DOMParser is not the browser's; the same fixtures run here in
 // Chromium, whose XML parser is the one the app's web view shares.

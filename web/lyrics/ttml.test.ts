@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { parseTtml, parseTtmlTime } from './ttml';
-import { TTML_CASES, type TtmlOutcome } from './ttml.fixtures';
-import { checkTtmlOutcome } from './ttml.check';
+import { TTML_CASES, type TtmlOutcome } from './fixtures/ttml.fixtures';
+import { checkTtmlOutcome } from './fixtures/ttml.check';
 
 describe('parseTtmlTime', () => {
   test.each<[string | null | undefined, number]>([
