@@ -1,0 +1,72 @@
+// The look of the real window: WebKit, not Chromium, must find the bundled faces and fill the
+// screen in immersive mode the way the style sheet says.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, test } from 'node:test';
+
+import { startApp, startDesktop, startSessionBus, stopAll, temporaryDirectory, waitFor } from './harness.mjs';
+
+const screenshots = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'out', 'e2e');
+
+let desktop;
+let app;
+
+before(async () => {
+  desktop = await startDesktop();
+  mkdirSync(screenshots, { recursive: true });
+  const bus = await startSessionBus();
+  app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+  await waitFor(
+    () => app.execute("return document.querySelector('#bridge-status')?.textContent.includes('player(s) found')"),
+    'the first poll',
+  );
+});
+
+after(stopAll);
+
+test('the bundled faces load from the app in WebKit, italic included', async () => {
+  const faces = await app.executeAsync(`
+    const load = (font, text) => document.fonts.load(font, text).then((found) => found.map((face) => face.status));
+    Promise.all([
+      load('600 40px "Inter Variable"', 'awake'),
+      load('italic 750 40px "Inter Variable"', 'awake'),
+      load('16px "Mirl Symbols"', '\\u23ee\\u2161'),
+    ]).then(([upright, italic, symbols]) => done({ upright, italic, symbols }), (error) => done(String(error)));
+  `);
+  assert.deepEqual(faces, { upright: ['loaded'], italic: ['loaded'], symbols: ['loaded', 'loaded'] });
+  const drawnIn = await app.execute(`
+    const canvas = document.createElement('canvas').getContext('2d');
+    const width = (family) => { canvas.font = 'italic 750 40px ' + family; return canvas.measureText('awake quietly').width; };
+    return { bundled: width('"Inter Variable"'), fallback: width('monospace') };
+  `);
+  assert.notEqual(drawnIn.bundled, drawnIn.fallback, 'the canvas draws in the bundled face, not a fallback');
+});
+
+test("the selects are drawn by the page, not the desktop theme", async () => {
+  const select = await app.execute(`
+    const style = getComputedStyle(document.querySelector('#motion-mode'));
+    return { appearance: style.appearance || style.webkitAppearance, background: style.backgroundColor };
+  `);
+  assert.deepEqual(select, { appearance: 'none', background: 'rgb(10, 22, 35)' });
+});
+
+test('immersive mode leaves the stage alone on the whole screen', async () => {
+  await app.execute("document.querySelector('#fullscreen').click()");
+  await waitFor(() => app.execute("return document.body.classList.contains('immersive')"), 'immersive mode');
+  await waitFor(() => app.execute('return window.innerWidth === screen.width'), 'the page to fill the screen');
+  const look = await app.execute(`
+    const box = document.querySelector('#stage').getBoundingClientRect();
+    const hidden = ['aside', '#app > main > header', '.player', '.display-controls', '#status', '.stage-top']
+      .filter((selector) => getComputedStyle(document.querySelector(selector)).display !== 'none');
+    return {
+      stage: [box.x, box.y, box.width, box.height],
+      window: [0, 0, window.innerWidth, window.innerHeight],
+      stillShown: hidden,
+    };
+  `);
+  assert.deepEqual(look.stage, look.window);
+  assert.deepEqual(look.stillShown, []);
+  await app.screenshot(join(screenshots, 'look-immersive.png'));
+});
