@@ -377,6 +377,42 @@ describe('the bundled faces', () => {
   });
 });
 
+// Two strong areas, so the ambience has a primary and a secondary colour to show.
+const ARTWORK = `data:image/svg+xml,${encodeURIComponent(
+  "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'><rect width='64' height='64' fill='#c2185b'/><rect x='32' width='32' height='64' fill='#1e63c8'/></svg>",
+)}`;
+
+describe('the cover and the album ambience', () => {
+  test('an artwork fills the cover and, with the ambience on, tints the stage and its lights', async () => {
+    const { context, page, strays } = await open(WIDTHS[0]);
+    await page.evaluate(
+      ([session, artwork]) => {
+        window.fakeHost.artwork = artwork;
+        window.fakeHost.sessions = [session];
+      },
+      [PLAYING, ARTWORK] as const,
+    );
+    await expect.poll(() => page.locator('#album-cover').getAttribute('class')).toContain('has-art');
+    expect(await computed(page, '#album-cover .brand-wave', 'display')).toBe('none');
+    expect(await box(page, '#album-cover img')).toEqual(await box(page, '#album-cover'));
+    expect(await computed(page, '#album-cover img', 'object-fit')).toBe('cover');
+    await page.click('#nav-connections');
+    await page.check('#album-ambience');
+    await page.click('#nav-stage');
+    await expect.poll(() => page.locator('#stage').evaluate((stage) => stage.style.getPropertyValue('--album-primary'))).not.toBe('');
+    const primary = await page.locator('#stage').evaluate((stage) => stage.style.getPropertyValue('--album-primary'));
+    expect(await computed(page, '.light-ellipse', 'box-shadow')).toContain(`rgba(${primary}, 0.5)`);
+    await shoot(page, 'wide-ambience');
+    const layers = await page.locator('.album-ambient').evaluateAll((all) =>
+      all.map((layer) => ({ opacity: getComputedStyle(layer).opacity, z: getComputedStyle(layer).zIndex })),
+    );
+    expect(layers.map((layer) => layer.opacity).sort()).toEqual(['0', '1']);
+    expect(layers.every((layer) => layer.z === '0')).toBe(true);
+    expect(await strays()).toEqual([]);
+    await context.close();
+  });
+});
+
 describe('reduced motion', () => {
   const WAYS = [
     { name: "the system's preference", reducedMotion: 'reduce' as const, tick: false },
