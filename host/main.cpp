@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "host/media/media_bridge.h"
+#include "host/platform/media_backend.h"
 #include "host/probe.h"
 #include "host/shell_loader.h"
 
@@ -24,6 +26,6 @@ int main(int argc, char** argv) {
   const std::span<char*> args(argv, static_cast<std::size_t>(argc));
   const bool probe =
       std::ranges::any_of(args, [](const char* arg) { return std::string_view(arg) == "--probe"; });
-  if (probe) return mirl::run_probe();
+  if (probe) return mirl::run_probe(mirl::media::MediaBridge(mirl::platform::make_media_backend()));
   end_windowed_process(mirl::run_windowed_from_module(argc, argv));
 }

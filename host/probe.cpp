@@ -69,9 +69,9 @@ int print_probe(const Result<std::vector<media::MediaSession>>& snapshot, std::F
   return 0;
 }
 
-int run_probe() {
+int run_probe(const media::MediaBridge& media) {
   make_standard_streams_safe();
-  return print_probe(media::snapshot_sessions(), stdout, stderr);
+  return print_probe(media.snapshot_sessions(), stdout, stderr);
 }
 
 }  // namespace mirl

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "host/media/media_bridge.h"
 #include "host/media/media_session.h"
 #include "host/result.h"
 
 namespace mirl {
 
 // Takes one snapshot of the media sessions, prints it and answers the exit status.
-int run_probe();
+int run_probe(const media::MediaBridge& media);
 
 // Prints a snapshot's lines, or its failure, to the streams given; answers the exit status.
 // A stream that cannot be written changes neither the outcome nor the status.

@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "host/media/mpris/testing/bus_fixture.h"
+#include "host/testing/bus_fixture.h"
+#include "host/testing/programs.h"
+#include "host/testing/wait_until.h"
 
 namespace mirl {
 namespace {
 
-using media::testing::DemoPlayerProcess;
-using media::testing::ProgramResult;
-using media::testing::run_program;
+using test_support::DemoPlayerProcess;
+using test_support::ProgramResult;
+using test_support::run_program;
 
-const bool bus_installed = (media::testing::use_private_session_bus(), true);
+const bool bus_installed = (test_support::use_private_session_bus(), true);
 
 const std::string mirl_path = MIRL_BINARY_PATH;
 
@@ -210,10 +212,10 @@ TEST(ProbeTest, SeesARealPlayerWithItsTags) {
 
   std::string line;
   {
-    const media::testing::BackgroundProgram mpv({"mpv", "--no-config", "--no-video", "--ao=null",
-                                                 "--no-terminal", "--loop-file=inf",
-                                                 "--script=" + script, song});
-    const bool seen = media::testing::wait_until([&line] {
+    const test_support::BackgroundProgram mpv({"mpv", "--no-config", "--no-video", "--ao=null",
+                                               "--no-terminal", "--loop-file=inf",
+                                               "--script=" + script, song});
+    const bool seen = test_support::wait_until([&line] {
       for (const auto& each : lines(probe().out)) {
         if (each.starts_with("mpv") && each.find("Tagged Song") != std::string::npos) {
           line = each;

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/catalog/https_fake.h"
+#include "host/testing/https_fake.h"
 #include "host/testing/wait_until.h"
 
 namespace mirl::catalog {
@@ -74,7 +74,7 @@ using test_support::wait_until;
 
 class CatalogClientTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server = std::make_unique<fakes::HttpsFake>(); }
+  static void SetUpTestSuite() { server = std::make_unique<test_support::HttpsFake>(); }
   static void TearDownTestSuite() { server.reset(); }
   void SetUp() override { server->reset(); }
 
@@ -103,10 +103,10 @@ class CatalogClientTest : public ::testing::Test {
     return call_with(settings_for(behaviour), request, gate);
   }
 
-  static std::unique_ptr<fakes::HttpsFake> server;
+  static std::unique_ptr<test_support::HttpsFake> server;
 };
 
-std::unique_ptr<fakes::HttpsFake> CatalogClientTest::server;
+std::unique_ptr<test_support::HttpsFake> CatalogClientTest::server;
 
 // ---- Settings -----------------------------------------------------------------------------
 
@@ -270,7 +270,7 @@ TEST_F(CatalogClientTest, SendsTheCatalogsPathQueryAndUserAgent) {
     SCOPED_TRACE(test_case.name);
     server->reset();
     EXPECT_EQ(outcome(call("/ok", test_case.request)), "answer 200 with 37 bytes");
-    const fakes::FakeServerStats seen = server->stats();
+    const test_support::FakeServerStats seen = server->stats();
     EXPECT_EQ(seen.last_path, test_case.path);
     EXPECT_EQ(decode_form(seen.last_query), test_case.query) << seen.last_query;
     EXPECT_EQ(seen.last_query.find(' '), std::string::npos) << seen.last_query;

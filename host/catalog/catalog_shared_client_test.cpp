@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/catalog/catalog_client.h"
-#include "host/catalog/https_fake.h"
+#include "host/testing/https_fake.h"
 #include "host/testing/wait_until.h"
 
 namespace mirl::catalog {
@@ -43,7 +43,7 @@ using test_support::wait_until;
 class SharedCatalogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server = std::make_unique<fakes::HttpsFake>();
+    server = std::make_unique<test_support::HttpsFake>();
     setenv(test_lrcmux_address_variable, server->address("/hold").c_str(), 1);
     setenv(test_betterlyrics_address_variable, server->address("/ok").c_str(), 1);
     setenv(test_ca_file_variable, server->ca_file().c_str(), 1);
@@ -51,15 +51,15 @@ class SharedCatalogTest : public ::testing::Test {
   static void TearDownTestSuite() { server.reset(); }
   void SetUp() override { server->reset(); }
 
-  static std::unique_ptr<fakes::HttpsFake> server;
+  static std::unique_ptr<test_support::HttpsFake> server;
 };
 
-std::unique_ptr<fakes::HttpsFake> SharedCatalogTest::server;
+std::unique_ptr<test_support::HttpsFake> SharedCatalogTest::server;
 
 TEST_F(SharedCatalogTest, ReachesTheCatalogWithTheAppsUserAgent) {
   EXPECT_EQ(outcome(lyric_catalog(a_request("betterlyrics"))),
             std::string("answer 200: ") + ok_body);
-  const fakes::FakeServerStats seen = server->stats();
+  const test_support::FakeServerStats seen = server->stats();
   EXPECT_EQ(seen.last_path, "/ok/getLyrics");
   EXPECT_EQ(seen.last_query, "s=Song&a=Artist&al=&d=62");
   EXPECT_EQ(seen.last_user_agent, "Mirl/0.1.5 (+https://mirl.app)");
@@ -112,7 +112,7 @@ TEST_F(SharedCatalogTest, AHundredCallsAtOnceNeverPutMoreThanTwoOnTheServer) {
   }
   EXPECT_EQ(answered, 2);
   EXPECT_EQ(busy, call_count - 2);
-  const fakes::FakeServerStats seen = server->stats();
+  const test_support::FakeServerStats seen = server->stats();
   EXPECT_EQ(seen.total, 2);
   EXPECT_LE(seen.max_in_flight, 2);
 }

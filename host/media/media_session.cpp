@@ -1,32 +1,31 @@
 #include "host/media/media_session.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 
 namespace mirl::media {
 namespace {
 
-constexpr double ticks_per_second = 10'000'000.0;
-constexpr double seconds_from_1601_to_1970 = 11'644'473'600.0;
+constexpr auto tick_rate = static_cast<double>(ticks_per_second);
+constexpr auto unix_epoch_since_1601 = static_cast<double>(seconds_from_1601_to_1970);
 
 // Differences are taken in whole ticks before converting, so large stamps keep their precision;
 // a difference beyond 64 bits falls back to floating point rather than wrapping.
-double seconds_between(std::int64_t to, std::int64_t from) {
-  std::int64_t difference = 0;
+double seconds_between(Ticks to, Ticks from) {
+  Ticks difference = 0;
   if (!__builtin_sub_overflow(to, from, &difference)) {
-    return static_cast<double>(difference) / ticks_per_second;
+    return static_cast<double>(difference) / tick_rate;
   }
-  return (static_cast<double>(to) - static_cast<double>(from)) / ticks_per_second;
+  return (static_cast<double>(to) - static_cast<double>(from)) / tick_rate;
 }
 
 double seconds_since_1601(UnixTime now) {
   if (now.seconds < 0 || (now.seconds == 0 && now.nanoseconds < 0)) {
-    return seconds_from_1601_to_1970;
+    return unix_epoch_since_1601;
   }
   return static_cast<double>(now.seconds) + static_cast<double>(now.nanoseconds) / 1e9 +
-         seconds_from_1601_to_1970;
+         unix_epoch_since_1601;
 }
 
 // A rate that is not a finite number would turn the position and the page's estimate into
@@ -37,15 +36,6 @@ double usable_rate(std::optional<double> rate) {
 
 }  // namespace
 
-UnixTime system_clock_now() {
-  using std::chrono::duration_cast;
-  using std::chrono::nanoseconds;
-  using std::chrono::seconds;
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto whole = std::chrono::floor<seconds>(since_epoch);
-  return {whole.count(), duration_cast<nanoseconds>(since_epoch - whole).count()};
-}
-
 std::optional<MediaSession> read_session(Session& session, const Clock& clock) {
   auto properties = session.media_properties();
   if (!properties.ok()) return std::nullopt;
@@ -55,13 +45,13 @@ std::optional<MediaSession> read_session(Session& session, const Clock& clock) {
   if (!status.ok()) return std::nullopt;
   const double rate = usable_rate(session.playback_rate());
   const double now = seconds_since_1601(clock());
-  const double last = static_cast<double>(timeline.value().last_updated_time) / ticks_per_second;
+  const double last = static_cast<double>(timeline.value().last_updated_time) / tick_rate;
   const double raw_duration =
       seconds_between(timeline.value().end_time, timeline.value().start_time);
 
   // Only a playing player that stamped its timeline after 1970 is carried forward.
   double elapsed = 0;
-  if (status.value() == PlaybackStatus::playing && last > seconds_from_1601_to_1970) {
+  if (status.value() == PlaybackStatus::playing && last > unix_epoch_since_1601) {
     elapsed = std::max(now - last, 0.0) * rate;
     if (!std::isfinite(elapsed)) elapsed = 0;
   }

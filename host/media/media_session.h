@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/media/session_source.h"
+#include "host/media/media_backend.h"
 #include "host/result.h"
 
 namespace mirl::media {
@@ -22,10 +22,7 @@ struct MediaSession {
   double rate = 1;
 };
 
-// Reads every media session afresh, in the platform's order.
-Result<std::vector<MediaSession>> snapshot_sessions();
-
-// The same over any session source, with the clock given.
+// Reads every media session afresh, in the platform's order, over any backend's manager.
 Result<std::vector<MediaSession>> snapshot_sessions(const ManagerRequest& request_manager,
                                                     const Clock& clock);
 

@@ -11,13 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/media/fake_session_source.h"
+#include "host/testing/fake_session_source.h"
 
 namespace mirl::media {
 namespace {
 
-constexpr std::int64_t ticks_per_second = 10'000'000;
-constexpr std::int64_t seconds_from_1601_to_1970 = 11'644'473'600;
 constexpr std::int64_t now_unix = 1'700'000'000;
 
 std::int64_t seconds(double value) {

@@ -4,17 +4,34 @@
 #include <string>
 #include <string_view>
 
+#include "host/media/media_backend.h"
 #include "host/result.h"
+
+// The rules of acting on one session: `media_control` (toggle, previous, next) and
+// `media_artwork`, over any backend's session manager.
 
 namespace mirl::media {
 
+inline constexpr std::string_view player_gone_text = "This player is no longer available.";
+inline constexpr std::string_view unsupported_action_text = "Unsupported media action";
+
+// The first session in the list whose id equals `id` byte for byte; null when none does; the
+// error text when an id could not be read before a match was found.
+Result<Session*> find_session(const SessionList& sessions, std::string_view id);
+
+// The picture of the session's track, but only while it still is the track named: title, artist
+// and album must all be equal byte for byte.
+std::optional<std::string> read_artwork(Session& session, std::string_view title,
+                                        std::string_view artist, std::string_view album);
+
 // Asks the first session whose id matches to "toggle", go to the "previous" or the "next"
 // track; answers whether the player accepted.
-Result<bool> media_control(std::string_view id, std::string_view action);
-
+Result<bool> media_control(const ManagerRequest& request_manager, std::string_view id,
+                           std::string_view action);
 // The artwork of the session's current track as a data URL, or nothing when the track is no
 // longer the one named or it has no usable picture.
-Result<std::optional<std::string>> media_artwork(std::string_view id, std::string_view title,
+Result<std::optional<std::string>> media_artwork(const ManagerRequest& request_manager,
+                                                 std::string_view id, std::string_view title,
                                                  std::string_view artist, std::string_view album);
 
 }  // namespace mirl::media

@@ -8,14 +8,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "host/app_config.h"
 #include "host/catalog/catalog_client.h"
 #include "host/command_bridge.h"
-#include "host/media/media_session.h"
-#include "host/media/transport.h"
+#include "host/media/media_bridge.h"
+#include "host/platform/media_backend.h"
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
 #include "host/shell/webkit_handles.h"
@@ -29,10 +30,17 @@ bool environment_is(const char* name, std::string_view value) {
 }
 
 bridge::CommandHandlers production_commands() {
+  auto media = std::make_shared<const media::MediaBridge>(platform::make_media_backend());
   return {
-      .media_sessions = [] { return media::snapshot_sessions(); },
-      .media_control = media::media_control,
-      .media_artwork = media::media_artwork,
+      .media_sessions = [media] { return media->snapshot_sessions(); },
+      .media_control = [media](
+                           std::string_view id,
+                           std::string_view action) { return media->media_control(id, action); },
+      .media_artwork =
+          [media](std::string_view id, std::string_view title, std::string_view artist,
+                  std::string_view album) {
+            return media->media_artwork(id, title, artist, album);
+          },
       .lyric_catalog = catalog::lyric_catalog,
   };
 }

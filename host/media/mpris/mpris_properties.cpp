@@ -10,9 +10,6 @@
 namespace mirl::media::mpris {
 namespace {
 
-constexpr std::int64_t ticks_per_microsecond = 10;
-constexpr std::int64_t ticks_per_second = 10'000'000;
-constexpr std::int64_t seconds_from_1601_to_1970 = 11'644'473'600;
 constexpr auto int64_max = std::numeric_limits<std::int64_t>::max();
 constexpr auto int64_min = std::numeric_limits<std::int64_t>::min();
 
@@ -100,12 +97,6 @@ std::optional<std::int64_t> microseconds_of(GVariant* value) {
   }
 }
 
-std::int64_t ticks_of_microseconds(std::int64_t microseconds) {
-  std::int64_t ticks = 0;
-  if (!__builtin_mul_overflow(microseconds, ticks_per_microsecond, &ticks)) return ticks;
-  return microseconds > 0 ? int64_max : int64_min;
-}
-
 std::optional<std::tuple<unsigned long, unsigned long>> unique_name_numbers(std::string_view name) {
   if (name.size() < 4 || name.front() != ':') return std::nullopt;
   const auto dot = name.find('.');
@@ -136,15 +127,15 @@ MediaProperties media_properties_of(GVariant* player_properties) {
           metadata_text(player_properties, "xesam:album")};
 }
 
-TimelineProperties timeline_properties_of(GVariant* player_properties, std::int64_t read_time) {
+TimelineProperties timeline_properties_of(GVariant* player_properties, Ticks read_time) {
   TimelineProperties timeline;
   const auto length = metadata_entry(player_properties, "mpris:length");
   if (const auto microseconds = microseconds_of(length.get())) {
-    timeline.end_time = ticks_of_microseconds(*microseconds);
+    timeline.end_time = ticks_from_microseconds(*microseconds);
   }
   const auto position = lookup(player_properties, "Position");
   if (const auto microseconds = microseconds_of(position.get())) {
-    timeline.position = ticks_of_microseconds(*microseconds);
+    timeline.position = ticks_from_microseconds(*microseconds);
     // The player's position is as of this reading; without one there is nothing to carry on.
     timeline.last_updated_time = read_time;
   }
@@ -188,10 +179,6 @@ bool unique_name_before(std::string_view left, std::string_view right) {
   }
   if (left_numbers.has_value() != right_numbers.has_value()) return left_numbers.has_value();
   return left < right;
-}
-
-std::int64_t ticks_since_1601(UnixTime time) {
-  return (time.seconds + seconds_from_1601_to_1970) * ticks_per_second + time.nanoseconds / 100;
 }
 
 }  // namespace mirl::media::mpris

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/media/session_source.h"
+#include "host/media/media_backend.h"
 
 namespace mirl::media::mpris {
 
@@ -20,8 +20,9 @@ std::string valid_utf8(std::string_view bytes);
 
 MediaProperties media_properties_of(GVariant* player_properties);
 
-// `read_time` is when the properties were read, in ticks since 1601; it stamps the position.
-TimelineProperties timeline_properties_of(GVariant* player_properties, std::int64_t read_time);
+// `read_time` is when the properties were read; it stamps the position. MPRIS gives spans in
+// microseconds, which become the seam's ticks here.
+TimelineProperties timeline_properties_of(GVariant* player_properties, Ticks read_time);
 
 PlaybackStatus playback_status_of(GVariant* player_properties);
 
@@ -35,8 +36,5 @@ std::string art_url_of(GVariant* player_properties);
 
 // Whether a player's bus connection came before another's: ":1.9" before ":1.10".
 bool unique_name_before(std::string_view left, std::string_view right);
-
-// Ticks since 1601 for a wall-clock time.
-std::int64_t ticks_since_1601(UnixTime time);
 
 }  // namespace mirl::media::mpris

@@ -129,10 +129,5 @@ TEST(MprisPropertiesTest, ReplacesBytesThatAreNotUtf8) {
   EXPECT_EQ(valid_utf8(""), "");
 }
 
-TEST(MprisPropertiesTest, CountsTicksFrom1601) {
-  EXPECT_EQ(ticks_since_1601({0, 0}), 116'444'736'000'000'000);
-  EXPECT_EQ(ticks_since_1601({1, 500}), 116'444'736'010'000'005);
-}
-
 }  // namespace
 }  // namespace mirl::media::mpris

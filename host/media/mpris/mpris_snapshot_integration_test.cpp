@@ -7,15 +7,23 @@
 #include <thread>
 #include <vector>
 
-#include "host/media/media_session.h"
-#include "host/media/mpris/testing/bus_fixture.h"
+#include "host/media/media_bridge.h"
+#include "host/media/mpris/mpris_backend.h"
+#include "host/testing/bus_fixture.h"
+#include "host/testing/wait_until.h"
 
 namespace mirl::media {
 namespace {
 
-using testing::DemoPlayerProcess;
+using test_support::DemoPlayerProcess;
 
-const bool bus_installed = (testing::use_private_session_bus(), true);
+const bool bus_installed = (test_support::use_private_session_bus(), true);
+
+const MediaBridge bridge(mpris::make_backend());
+
+Result<std::vector<MediaSession>> snapshot_sessions() {
+  return bridge.snapshot_sessions();
+}
 
 std::vector<MediaSession> snapshot() {
   auto result = snapshot_sessions();
@@ -84,7 +92,7 @@ TEST(MprisSnapshotTest, OrdersPlayersByConnectionAndLeavesOutTheMirror) {
 TEST(MprisSnapshotTest, LeavesOutANameWhoseOwnerServesNoPlayer) {
   const DemoPlayerProcess first({"--name", "first"});
   ASSERT_TRUE(first.ready());
-  const testing::NameWithoutPlayer broken("broken");
+  const test_support::NameWithoutPlayer broken("broken");
   ASSERT_TRUE(broken.owned());
   const DemoPlayerProcess last({"--name", "last"});
   ASSERT_TRUE(last.ready());
@@ -105,9 +113,9 @@ TEST(MprisSnapshotTest, LeavesOutPlayersThatDoNotAnswerInTimeAndAsksThemAllAtOnc
   std::thread reader([&result] { result.emplace(snapshot_sessions()); });
   // Read one after another, the second stuck player would be asked only once the first one's
   // call had timed out, 25 s on; asked together, both hold a call well before that.
-  const bool both_asked =
-      testing::wait_until([&] { return stuck.held_calls() > 0 && also_stuck.held_calls() > 0; },
-                          std::chrono::seconds(15));
+  const bool both_asked = test_support::wait_until(
+      [&] { return stuck.held_calls() > 0 && also_stuck.held_calls() > 0; },
+      std::chrono::seconds(15));
   reader.join();
 
   EXPECT_TRUE(both_asked);
@@ -164,7 +172,7 @@ TEST(MprisSnapshotTest, APlayerThatLeftIsGone) {
 
   leaving.control("LeaveBus");
 
-  EXPECT_TRUE(testing::wait_until([] { return snapshot().size() == 1; }));
+  EXPECT_TRUE(test_support::wait_until([] { return snapshot().size() == 1; }));
   EXPECT_EQ(ids(snapshot()), (std::vector<std::string>{"staying"}));
 }
 

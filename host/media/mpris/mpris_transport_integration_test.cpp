@@ -9,18 +9,34 @@
 #include <string>
 #include <vector>
 
-#include "host/catalog/https_fake.h"
-#include "host/media/media_session.h"
-#include "host/media/mpris/testing/bus_fixture.h"
-#include "host/media/transport.h"
+#include "host/media/media_bridge.h"
+#include "host/media/mpris/mpris_backend.h"
+#include "host/testing/bus_fixture.h"
+#include "host/testing/https_fake.h"
+#include "host/testing/wait_until.h"
 
 namespace mirl::media {
 namespace {
 
-using testing::DemoPlayerProcess;
+using test_support::DemoPlayerProcess;
 using strings = std::vector<std::string>;
 
-const bool bus_installed = (testing::use_private_session_bus(), true);
+const bool bus_installed = (test_support::use_private_session_bus(), true);
+
+const MediaBridge bridge(mpris::make_backend());
+
+Result<std::vector<MediaSession>> snapshot_sessions() {
+  return bridge.snapshot_sessions();
+}
+
+Result<bool> media_control(std::string_view id, std::string_view action) {
+  return bridge.media_control(id, action);
+}
+
+Result<std::optional<std::string>> media_artwork(std::string_view id, std::string_view title,
+                                                 std::string_view artist, std::string_view album) {
+  return bridge.media_artwork(id, title, artist, album);
+}
 
 bool playing(const std::string& id) {
   const auto snapshot = snapshot_sessions();
@@ -47,7 +63,7 @@ TEST(MprisControlTest, EachActionReachesThePlayerAndIsAccepted) {
   const auto toggled = media_control("demo", "toggle");
   ASSERT_TRUE(toggled.ok()) << toggled.error();
   EXPECT_TRUE(toggled.value());
-  EXPECT_TRUE(testing::wait_until([] { return !playing("demo"); }));
+  EXPECT_TRUE(test_support::wait_until([] { return !playing("demo"); }));
 
   const auto previous = media_control("demo", "previous");
   ASSERT_TRUE(previous.ok()) << previous.error();
@@ -128,7 +144,7 @@ TEST(MprisControlTest, AnUnknownPlayerIsNoLongerAvailableWhateverTheAction) {
 }
 
 TEST(MprisControlTest, APlayerThatFailsGivesAnErrorText) {
-  const testing::NameWithoutPlayer broken("broken");
+  const test_support::NameWithoutPlayer broken("broken");
   ASSERT_TRUE(broken.owned());
 
   const auto result = media_control("broken", "next");
@@ -193,7 +209,7 @@ TEST(MprisArtworkTest, ReturnsAPngDataUrl) {
 }
 
 TEST(MprisArtworkTest, ReturnsAnHttpsPicture) {
-  const fakes::HttpsFake server;
+  const test_support::HttpsFake server;
   g_setenv("MIRL_TEST_CA_FILE", server.ca_file().c_str(), TRUE);
   const std::string png_base64 =
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"

@@ -1,4 +1,4 @@
-#include "host/media/mpris/mpris_source.h"
+#include "host/media/mpris/mpris_backend.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/glib_handles.h"
-#include "host/media/artwork.h"
+#include "host/media/mpris/art_url.h"
 #include "host/media/mpris/mpris_properties.h"
 #include "host/media/mpris/session_bus.h"
 
@@ -49,8 +49,8 @@ struct BusCall {
 
 struct Answer {
   Result<VariantPtr> reply = Failure{""};
-  // When the reply came, in ticks since 1601: the moment a player's Position held.
-  std::int64_t read_time = 0;
+  // When the reply came: the moment a player's Position held.
+  Ticks read_time = 0;
 };
 
 BusCall name_owner_call(const std::string& bus_name) {
@@ -219,8 +219,8 @@ class MprisSession : public Session {
 
 class MprisManager : public SessionManager {
  public:
-  MprisManager(GObjectPtr<GDBusConnection> connection, PlayerReading reading)
-      : connection_(std::move(connection)), reading_(reading) {}
+  MprisManager(GObjectPtr<GDBusConnection> connection, SessionUse use)
+      : connection_(std::move(connection)), use_(use) {}
 
   Result<SessionList> sessions() override {
     auto names = call(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -229,7 +229,7 @@ class MprisManager : public SessionManager {
     const auto bus_names = player_names(names.value().get());
 
     // Every owner, and for a snapshot every player's properties, in one round.
-    const bool read_all = reading_ == PlayerReading::all_at_once;
+    const bool read_all = use_ == SessionUse::snapshot;
     std::vector<BusCall> calls;
     calls.reserve(read_all ? 2 * bus_names.size() : bus_names.size());
     for (const auto& bus_name : bus_names) calls.push_back(name_owner_call(bus_name));
@@ -289,16 +289,25 @@ class MprisManager : public SessionManager {
   }
 
   GObjectPtr<GDBusConnection> connection_;
-  PlayerReading reading_;
+  SessionUse use_;
+};
+
+// Holds nothing of its own: the one connection is the process's shared one, so any number of
+// calls on any threads go through it side by side.
+class MprisBackend : public MediaBackend {
+ public:
+  Result<std::unique_ptr<SessionManager>> request_session_manager(SessionUse use) override {
+    auto connection = shared_session_bus();
+    if (!connection.ok()) return Failure{connection.error()};
+    return std::unique_ptr<SessionManager>(
+        std::make_unique<MprisManager>(std::move(connection).value(), use));
+  }
 };
 
 }  // namespace
 
-Result<std::unique_ptr<SessionManager>> request_session_manager(PlayerReading reading) {
-  auto connection = shared_session_bus();
-  if (!connection.ok()) return Failure{connection.error()};
-  return std::unique_ptr<SessionManager>(
-      std::make_unique<MprisManager>(std::move(connection).value(), reading));
+std::unique_ptr<MediaBackend> make_backend() {
+  return std::make_unique<MprisBackend>();
 }
 
 }  // namespace mirl::media::mpris

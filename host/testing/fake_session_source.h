@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/media/session_source.h"
+#include "host/media/media_backend.h"
 
 namespace mirl::media::fake {
 

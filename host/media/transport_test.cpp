@@ -1,4 +1,4 @@
-#include "host/media/session_transport.h"
+#include "host/media/transport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/media/fake_session_source.h"
+#include "host/testing/fake_session_source.h"
 
 namespace mirl::media {
 namespace {

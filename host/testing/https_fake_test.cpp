@@ -1,4 +1,4 @@
-#include "host/catalog/https_fake.h"
+#include "host/testing/https_fake.h"
 
 #include <curl/curl.h>
 #include <gio/gio.h>
@@ -20,7 +20,7 @@
 #include "host/catalog/curl_handles.h"
 #include "host/testing/wait_until.h"
 
-namespace mirl::fakes {
+namespace mirl::test_support {
 namespace {
 
 using std::chrono_literals::operator""ms;
@@ -182,4 +182,4 @@ TEST(HttpsFakeTest, StopsWithTheObjectThatStartedIt) {
 }
 
 }  // namespace
-}  // namespace mirl::fakes
+}  // namespace mirl::test_support

@@ -1,21 +1,15 @@
 #pragma once
 
-// Test support: a private session bus for the whole test process, demo players on it, and
-// helpers to run programs and wait for conditions without timing assertions.
+// Test support: a private session bus for the whole test process and demo players on it.
 
 #include <gio/gio.h>
 
-#include <chrono>
-#include <functional>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/glib_handles.h"
-#include "host/testing/wait_until.h"
 
-namespace mirl::media::testing {
+namespace mirl::test_support {
 
 // Starts one private dbus-daemon for the test process and points DBUS_SESSION_BUS_ADDRESS at
 // it; the daemon goes when the process does, even if the process crashes.
@@ -23,8 +17,6 @@ void use_private_session_bus();
 
 // A connection of the test's own to the private bus.
 GDBusConnection* test_connection();
-
-using test_support::wait_until;
 
 // A running mirl-demo-player, stopped when this goes out of scope.
 class DemoPlayerProcess {
@@ -41,14 +33,14 @@ class DemoPlayerProcess {
   [[nodiscard]] const std::string& bus_name() const { return bus_name_; }
 
   // Calls a method of the player's control interface; answers the reply or nothing.
-  mirl::VariantPtr control(const char* method, GVariant* parameters = nullptr) const;
+  VariantPtr control(const char* method, GVariant* parameters = nullptr) const;
   // The Player methods the player received, in order.
   [[nodiscard]] std::vector<std::string> calls() const;
   // How many calls of any kind the player received and holds back because of its delay.
   [[nodiscard]] unsigned held_calls() const;
 
  private:
-  mirl::GObjectPtr<GSubprocess> process_;
+  GObjectPtr<GSubprocess> process_;
   std::string bus_name_;
   bool ready_ = false;
 };
@@ -72,33 +64,7 @@ class NameWithoutPlayer {
   bool owned_ = false;
 };
 
-// Any program running beside a test, stopped when this goes out of scope.
-class BackgroundProgram {
- public:
-  explicit BackgroundProgram(const std::vector<std::string>& argv);
-  BackgroundProgram(const BackgroundProgram&) = delete;
-  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
-  BackgroundProgram(BackgroundProgram&&) = delete;
-  BackgroundProgram& operator=(BackgroundProgram&&) = delete;
-  ~BackgroundProgram();
-
- private:
-  mirl::GObjectPtr<GSubprocess> process_;
-};
-
-struct ProgramResult {
-  bool exited = false;  // false when a signal ended it
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs a program to its end with the test's environment plus `environment` (an empty value
-// unsets the variable).
-ProgramResult run_program(const std::vector<std::string>& argv,
-                          const std::map<std::string, std::string>& environment = {});
-
 // Where the build put the demo player.
 std::string demo_player_path();
 
-}  // namespace mirl::media::testing
+}  // namespace mirl::test_support

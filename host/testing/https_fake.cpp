@@ -1,4 +1,4 @@
-#include "host/catalog/https_fake.h"
+#include "host/testing/https_fake.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -24,7 +24,7 @@
 
 #include "host/catalog/curl_handles.h"
 
-namespace mirl::fakes {
+namespace mirl::test_support {
 
 namespace {
 
@@ -272,4 +272,4 @@ void HttpsFake::set_route(std::string_view path, int status,
   control("/_control/route", &text);
 }
 
-}  // namespace mirl::fakes
+}  // namespace mirl::test_support

@@ -1,4 +1,4 @@
-#include "host/media/session_transport.h"
+#include "host/media/transport.h"
 
 namespace mirl::media {
 namespace {

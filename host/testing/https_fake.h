@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace mirl::fakes {
+namespace mirl::test_support {
 
 // What the fake server saw, counted on its side of the connection.
 struct FakeServerStats {
@@ -65,4 +65,4 @@ class HttpsFake {
   int stdin_fd_ = -1;
 };
 
-}  // namespace mirl::fakes
+}  // namespace mirl::test_support

@@ -1,19 +1,23 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/media/media_time.h"
 #include "host/result.h"
 
 namespace mirl::media {
 
-// The seam between the platform-free rules and a platform's media sessions. It is shaped like
-// the platform's session manager: a manager lists sessions, and every read of a session may
-// fail on its own. Times are 100-nanosecond ticks.
+// The seam between the platform-free rules and a platform's media sessions: what a backend
+// implements. It is shaped like the platform's session manager: a backend hands out a manager,
+// a manager lists sessions, and every read of a session, every action on it and the fetch of its
+// picture may fail on its own. Times are `Ticks` (media_time.h).
+//
+// A backend lives in a folder of its own beside mpris/, implements `MediaBackend` and offers a
+// factory; host/platform/ picks the one this build is for. Nothing in this folder names one.
 
 struct MediaProperties {
   std::string title;
@@ -24,10 +28,10 @@ struct MediaProperties {
 // Spans count from the start of the track; `last_updated_time` counts from 1601-01-01 UTC and
 // says when the player stamped `position`.
 struct TimelineProperties {
-  std::int64_t start_time = 0;
-  std::int64_t end_time = 0;
-  std::int64_t position = 0;
-  std::int64_t last_updated_time = 0;
+  Ticks start_time = 0;
+  Ticks end_time = 0;
+  Ticks position = 0;
+  Ticks last_updated_time = 0;
 };
 
 enum class PlaybackStatus : int {
@@ -84,13 +88,28 @@ class SessionManager {
 // Obtains a fresh manager for one call.
 using ManagerRequest = std::function<Result<std::unique_ptr<SessionManager>>()>;
 
-// The wall clock since 1970-01-01 UTC; negative when the clock stands before it.
-struct UnixTime {
-  std::int64_t seconds = 0;
-  std::int64_t nanoseconds = 0;
+// What a manager is wanted for, so a backend can read its sessions in the way that suits.
+enum class SessionUse {
+  // Every session will be read: a backend may ask all its players at once, so players that hang
+  // cost one wait together instead of one each.
+  snapshot,
+  // One session will be found by its id and acted on: only that one should be asked.
+  one_session,
 };
-using Clock = std::function<UnixTime()>;
 
-UnixTime system_clock_now();
+// A platform's media sessions. Any thread may call it, and several at once.
+class MediaBackend {
+ public:
+  MediaBackend() = default;
+  MediaBackend(const MediaBackend&) = delete;
+  MediaBackend& operator=(const MediaBackend&) = delete;
+  MediaBackend(MediaBackend&&) = delete;
+  MediaBackend& operator=(MediaBackend&&) = delete;
+  virtual ~MediaBackend() = default;
+
+  // A fresh manager for one call, or the error text when the platform's sessions can't be
+  // reached.
+  virtual Result<std::unique_ptr<SessionManager>> request_session_manager(SessionUse use) = 0;
+};
 
 }  // namespace mirl::media

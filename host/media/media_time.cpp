@@ -1,0 +1,27 @@
+#include "host/media/media_time.h"
+
+#include <chrono>
+#include <limits>
+
+namespace mirl::media {
+
+UnixTime system_clock_now() {
+  using std::chrono::duration_cast;
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto whole = std::chrono::floor<seconds>(since_epoch);
+  return {whole.count(), duration_cast<nanoseconds>(since_epoch - whole).count()};
+}
+
+Ticks ticks_since_1601(UnixTime time) {
+  return (time.seconds + seconds_from_1601_to_1970) * ticks_per_second + time.nanoseconds / 100;
+}
+
+Ticks ticks_from_microseconds(std::int64_t microseconds) {
+  Ticks ticks = 0;
+  if (!__builtin_mul_overflow(microseconds, ticks_per_microsecond, &ticks)) return ticks;
+  return microseconds > 0 ? std::numeric_limits<Ticks>::max() : std::numeric_limits<Ticks>::min();
+}
+
+}  // namespace mirl::media
