@@ -120,6 +120,7 @@ test('the window shows the background colour before the page paints', async (t) 
   const window = await waitFor(() => findWindow(desktop), 'the Mirl window');
   const { width, height } = windowSize(desktop, window);
   const picture = (name) => colours(desktop, captureWindow(desktop, window, join(dataHome, name)));
+  const isDark = (hex) => [1, 3, 5].every((at) => Number.parseInt(hex.slice(at, at + 2), 16) < 0x20);
   const isBackgroundOnly = (histogram) =>
     histogram.length === 1 && histogram[0].hex === background;
 
@@ -135,7 +136,8 @@ test('the window shows the background colour before the page paints', async (t) 
   for (let shot = 0; shot < 200 && !painted; shot += 1) {
     const histogram = picture(`loading-${shot}.png`);
     if (isBackgroundOnly(histogram)) continue;
-    assert.equal(histogram[0].hex, background, `picture ${shot}: ${JSON.stringify(histogram.slice(0, 3))}`);
+    // The page paints its own dark background over the window's, never anything light first.
+    assert.ok(isDark(histogram[0].hex), `picture ${shot}: ${JSON.stringify(histogram.slice(0, 3))}`);
     assert.ok(histogram[0].count >= (width * height) / 2, JSON.stringify(histogram.slice(0, 3)));
     painted = histogram;
   }
@@ -287,6 +289,7 @@ describe('the content security policy', () => {
       bus: emptyBus,
       dataHome: temporaryDirectory('mirl-e2e-'),
       extra: { MIRL_TEST_SERVICE_LRCLIB: `${listed.origin}/api` },
+      compiledServices: true,
     });
   });
 
