@@ -466,10 +466,9 @@ describe('the direct upload against three.js default upload', () => {
     const outcome = await page.evaluate(
       ({ lines, style, lens, ship }) => {
         const api = (globalThis as unknown as PageGlobals).mirlStage;
-        const ink = document.createElement('canvas');
-        ink.width = 1200;
-        ink.height = 675;
-        const context = ink.getContext('2d') as CanvasRenderingContext2D;
+        const made = api.createInkCanvas(675);
+        if (!made) throw new Error('no 2D context');
+        const { canvas: ink, context } = made;
         api.drawInk(context, api.inkFrameAt(lines, 2, 675, style, '#a5cee8', { variationKey: 'p|t|a' }), new Map());
         const pictures = (['three-default', 'direct'] as const).map((path) => {
           const graphics = api.createStageGraphics(ink, path);

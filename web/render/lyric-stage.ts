@@ -9,7 +9,7 @@ import type { LyricLine } from '../lyrics/model';
 import { findLineIndex } from '../lyrics/lines';
 import type { LyricStage } from '../player/seams';
 import { createStageGraphics, type StageGraphics } from './stage-graphics';
-import { drawInk, INK_WIDTH, stageFont, type SplitCache } from './stage-ink';
+import { createInkCanvas, drawInk, stageFont, type SplitCache } from './stage-ink';
 import {
   animatedIndex,
   canDrawNow,
@@ -44,15 +44,12 @@ function tryGraphics(ink: HTMLCanvasElement): StageGraphics | null {
 }
 
 export function createLyricStage(container: HTMLElement): LyricStage {
-  const ink = document.createElement('canvas');
-  ink.width = INK_WIDTH;
-  ink.height = 900;
-  const context = ink.getContext('2d');
-  if (!context) return INERT_STAGE;
-  const graphics = tryGraphics(ink);
+  const ink = createInkCanvas(900);
+  if (!ink) return INERT_STAGE;
+  const graphics = tryGraphics(ink.canvas);
   // No WebGL 2: the lyric view stays the renderer and nothing is added to the page.
   if (!graphics) return INERT_STAGE;
-  return liveStage(container, ink, context, graphics);
+  return liveStage(container, ink.canvas, ink.context, graphics);
 }
 
 function liveStage(

@@ -18,12 +18,19 @@ import fragmentShader from './shaders/stage.frag.glsl?raw';
 import vertexShader from './shaders/stage.vert.glsl?raw';
 
 /**
- * "direct": the canvas goes up as it is stored, top row first and with its
- * alpha already multiplied in; the shader flips v and un-premultiplies each
- * texel before filtering. "three-default": three.js's usual upload, flipped
- * and un-premultiplied on the CPU, kept to compare pictures and costs.
+ * How the ink goes up to the GPU; all three give the same picture.
+ * - "three-default": three.js's usual upload, flipped upright and
+ *   un-premultiplied by the browser on the CPU. The baseline.
+ * - "unflipped": un-premultiplied by the browser but left top row first;
+ *   the shader flips v.
+ * - "direct": the canvas as it is stored, top row first with its alpha
+ *   multiplied in, so the browser only copies; the shader flips v and
+ *   un-premultiplies each texel before filtering, as the GPU filters an
+ *   un-premultiplied texture.
  */
-export type UploadPath = 'direct' | 'three-default';
+export type UploadPath = 'three-default' | 'unflipped' | 'direct';
+
+export const UPLOAD_PATHS: readonly UploadPath[] = ['three-default', 'unflipped', 'direct'];
 
 export interface StageGraphics {
   readonly renderer: WebGLRenderer;
@@ -45,10 +52,14 @@ export function createStageGraphics(ink: HTMLCanvasElement, path: UploadPath = '
   const texture = new CanvasTexture(ink);
   texture.minFilter = LinearFilter;
   texture.generateMipmaps = false;
-  const direct = path === 'direct';
-  if (direct) {
+  const defines: Record<string, number> = {};
+  if (path !== 'three-default') {
     texture.flipY = false;
+    defines['INK_UNFLIPPED'] = 1;
+  }
+  if (path === 'direct') {
     texture.premultiplyAlpha = true;
+    defines['INK_PREMULTIPLIED'] = 1;
   }
 
   const uniforms = { ink: { value: texture }, lens: { value: 0 }, ship: { value: 0 } };
@@ -58,7 +69,7 @@ export function createStageGraphics(ink: HTMLCanvasElement, path: UploadPath = '
     fragmentShader,
     transparent: true,
     depthTest: false,
-    defines: direct ? { INK_UNFLIPPED: 1, INK_PREMULTIPLIED: 1 } : {},
+    defines,
   });
   const geometry = new PlaneGeometry(2, 2, 1, 1);
   const scene = new Scene();

@@ -57,6 +57,24 @@ export type InkContext = Pick<
   | 'shadowBlur'
 >;
 
+/**
+ * A 2D canvas for the ink, drawn by the CPU. On a software GL stack an
+ * accelerated canvas costs about ten times more for the glow's blur (18 ms
+ * against 2 ms per frame in WebKitGTK on llvmpipe), and the direct upload of
+ * a CPU canvas is a plain copy. `willReadFrequently` is the standard way to
+ * ask a browser for such a canvas.
+ */
+export function createInkCanvas(
+  height: number,
+  accelerated = false,
+): { canvas: HTMLCanvasElement; context: CanvasRenderingContext2D } | null {
+  const canvas = document.createElement('canvas');
+  canvas.width = INK_WIDTH;
+  canvas.height = height;
+  const context = canvas.getContext('2d', { willReadFrequently: !accelerated });
+  return context ? { canvas, context } : null;
+}
+
 /** Everything one ink frame shows, computed by the stage before drawing. */
 export interface InkFrame {
   height: number;
