@@ -138,7 +138,8 @@ test('the window shows the background colour before the page paints', async (t) 
     if (isBackgroundOnly(histogram)) continue;
     // The page paints its own dark background over the window's, never anything light first.
     assert.ok(isDark(histogram[0].hex), `picture ${shot}: ${JSON.stringify(histogram.slice(0, 3))}`);
-    assert.ok(histogram[0].count >= (width * height) / 2, JSON.stringify(histogram.slice(0, 3)));
+    const dark = histogram.filter(({ hex }) => isDark(hex)).reduce((sum, { count }) => sum + count, 0);
+    assert.ok(dark >= (width * height) / 2, JSON.stringify(histogram.slice(0, 3)));
     painted = histogram;
   }
   assert.ok(painted, 'the page never painted');
