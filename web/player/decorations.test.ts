@@ -20,7 +20,10 @@ describe('the stage decorations', () => {
 
   test('give each side light two ellipses and a spark', () => {
     const lights = decorations().querySelectorAll('.side-light');
-    expect([...lights].map((light) => light.className)).toEqual(['side-light side-light-left', 'side-light side-light-right']);
+    expect([...lights].map((light) => light.className)).toEqual([
+      'side-light side-light-left',
+      'side-light side-light-right',
+    ]);
     for (const light of lights) {
       expect(light.querySelectorAll('.light-frame-outer > .light-ellipse')).toHaveLength(1);
       expect(light.querySelectorAll('.light-frame-inner > .light-ellipse')).toHaveLength(1);

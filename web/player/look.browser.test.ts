@@ -53,6 +53,9 @@ const WORD_LRC = [
 ].join('\n');
 const LINE_LRC = WORD_LRC.replace(/<\d+:\d+\.\d+>/g, '');
 
+// Frames come slowly on a busy machine; waits for the page are generous, never asserted on.
+const SOON = { timeout: 10_000 };
+
 let browser: Browser;
 let built: { folder: string; remove: () => void };
 
@@ -167,7 +170,13 @@ async function fakePlainLyrics(page: Page, session: FakeSession): Promise<void> 
     albumName: session.album,
     duration: session.duration,
     instrumental: false,
-    plainLyrics: 'Lanterns drift along the quay\nEvery window holds a little sky\n\nWe keep the night awake\nHumming with the engines',
+    plainLyrics: [
+      'Lanterns drift along the quay',
+      'Every window holds a little sky',
+      '',
+      'We keep the night awake',
+      'Humming with the engines',
+    ].join('\n'),
     syncedLyrics: null,
   };
   await page.route('https://lrclib.net/api/**', (route) =>
@@ -199,7 +208,7 @@ async function box(page: Page, selector: string): Promise<{ x: number; y: number
 
 async function turnImmersive(page: Page): Promise<void> {
   await page.click('#fullscreen');
-  await expect.poll(() => page.evaluate(() => document.body.classList.contains('immersive'))).toBe(true);
+  await expect.poll(() => page.evaluate(() => document.body.classList.contains('immersive')), SOON).toBe(true);
 }
 
 /** What immersive mode promises at any width: the stage alone, filling the window. */
@@ -241,7 +250,7 @@ describe('the look of the page', () => {
       await page.evaluate((session) => {
         window.fakeHost.sessions = [session];
       }, PLAYING);
-      await expect.poll(() => page.locator('#track-title').innerText()).toBe(PLAYING.title);
+      await expect.poll(() => page.locator('#track-title').innerText(), SOON).toBe(PLAYING.title);
       expect(await computed(page, '.light-ellipse', 'animation-play-state')).toBe('running');
       expect(await computed(page, '.light-spark', 'animation-play-state')).toBe('running');
       await shoot(page, `${viewport.name}-playing`);
@@ -255,7 +264,7 @@ describe('the look of the page', () => {
       const { context, page, strays } = await open(viewport, { sessions: [PLAYING], webgl: false });
       await lookupSettled(page);
       await importLyrics(page, 'night.lrc', WORD_LRC);
-      await expect.poll(() => page.locator('#stage').getAttribute('data-timing')).toBe('word');
+      await expect.poll(() => page.locator('#stage').getAttribute('data-timing'), SOON).toBe('word');
       for (const preset of PRESETS) {
         await page.click(`.styles [data-style="${preset}"]`);
         await shoot(page, `${viewport.name}-view-${preset}`);
@@ -265,7 +274,7 @@ describe('the look of the page', () => {
       await expectImmersive(page, viewport);
       await page.keyboard.press('Escape');
       await importLyrics(page, 'night-lines.lrc', LINE_LRC);
-      await expect.poll(() => page.locator('#stage').getAttribute('data-timing')).toBe('line');
+      await expect.poll(() => page.locator('#stage').getAttribute('data-timing'), SOON).toBe('line');
       await shoot(page, `${viewport.name}-view-line`);
       // The line layout reads the gap as px; anything else would fall back to its default.
       const gap = await computed(page, '#lyric-stack', 'row-gap');
@@ -285,7 +294,7 @@ describe('the look of the page', () => {
       expect(await computed(page, '#lyric-stack', 'display')).toBe('none');
       expect(await computed(page, '.lyric-canvas', 'visibility')).toBe('hidden');
       await importLyrics(page, 'night.lrc', WORD_LRC);
-      await expect.poll(() => page.locator('#stage').getAttribute('class')).toContain('gpu-lyrics');
+      await expect.poll(() => page.locator('#stage').getAttribute('class'), SOON).toContain('gpu-lyrics');
       await shoot(page, `${viewport.name}-stage-word`);
       expect(await computed(page, '.lyric-canvas', 'visibility')).toBe('visible');
       expect(await computed(page, '#lyric-stack', 'opacity')).toBe('0');
@@ -306,7 +315,7 @@ describe('the layout at each width', () => {
   for (const layout of LAYOUTS) {
     test(`at ${layout.viewport.width} px`, async () => {
       const { context, page } = await open(layout.viewport, { sessions: [PLAYING] });
-      await expect.poll(() => page.locator('#track-title').innerText()).toBe(PLAYING.title);
+      await expect.poll(() => page.locator('#track-title').innerText(), SOON).toBe(PLAYING.title);
       expect((await box(page, 'aside')).width).toBe(layout.sidebar);
       expect(await computed(page, '.section-label', 'display')).toBe(layout.topBar ? 'none' : 'block');
       expect(await computed(page, '.sidebar-bottom', 'display')).toBe(layout.topBar ? 'none' : 'block');
@@ -347,7 +356,7 @@ describe('the layout at each width', () => {
 describe('the bundled faces', () => {
   test('the page draws with its own fonts, from the app, within its policy', async () => {
     const { context, page, strays } = await open(WIDTHS[0], { sessions: [PLAYING] });
-    await expect.poll(() => page.locator('#track-title').innerText()).toBe(PLAYING.title);
+    await expect.poll(() => page.locator('#track-title').innerText(), SOON).toBe(PLAYING.title);
     const loaded = await page.evaluate(async () => ({
       italic: (await document.fonts.load('italic 750 40px "Inter Variable"', 'awake')).length,
       upright: (await document.fonts.load('600 40px "Inter Variable"', 'awake')).length,
@@ -370,7 +379,9 @@ describe('the bundled faces', () => {
     const { context, page } = await open(WIDTHS[0]);
     expect(await computed(page, '.light-ellipse', 'box-shadow')).toContain('rgba(165, 223, 255, 0.5)');
     expect(await computed(page, '.light-spark', 'background-color')).toBe('rgb(217, 242, 255)');
-    await page.evaluate(() => document.querySelector<HTMLElement>('#stage')?.style.setProperty('--album-primary', '200, 40, 90'));
+    await page.evaluate(() =>
+      document.querySelector<HTMLElement>('#stage')?.style.setProperty('--album-primary', '200, 40, 90'),
+    );
     expect(await computed(page, '.light-ellipse', 'box-shadow')).toContain('rgba(200, 40, 90, 0.5)');
     expect(await computed(page, '.light-spark', 'background-color')).toBe('rgb(200, 40, 90)');
     await context.close();
@@ -379,7 +390,11 @@ describe('the bundled faces', () => {
 
 // Two strong areas, so the ambience has a primary and a secondary colour to show.
 const ARTWORK = `data:image/svg+xml,${encodeURIComponent(
-  "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'><rect width='64' height='64' fill='#c2185b'/><rect x='32' width='32' height='64' fill='#1e63c8'/></svg>",
+  [
+    "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>",
+    "<rect width='64' height='64' fill='#c2185b'/><rect x='32' width='32' height='64' fill='#1e63c8'/>",
+    '</svg>',
+  ].join(''),
 )}`;
 
 describe('the cover and the album ambience', () => {
@@ -392,15 +407,17 @@ describe('the cover and the album ambience', () => {
       },
       [PLAYING, ARTWORK] as const,
     );
-    await expect.poll(() => page.locator('#album-cover').getAttribute('class')).toContain('has-art');
+    await expect.poll(() => page.locator('#album-cover').getAttribute('class'), SOON).toContain('has-art');
     expect(await computed(page, '#album-cover .brand-wave', 'display')).toBe('none');
     expect(await box(page, '#album-cover img')).toEqual(await box(page, '#album-cover'));
     expect(await computed(page, '#album-cover img', 'object-fit')).toBe('cover');
     await page.click('#nav-connections');
     await page.check('#album-ambience');
     await page.click('#nav-stage');
-    await expect.poll(() => page.locator('#stage').evaluate((stage) => stage.style.getPropertyValue('--album-primary'))).not.toBe('');
-    const primary = await page.locator('#stage').evaluate((stage) => stage.style.getPropertyValue('--album-primary'));
+    const albumPrimary = (): Promise<string> =>
+      page.locator('#stage').evaluate((stage) => stage.style.getPropertyValue('--album-primary'));
+    await expect.poll(albumPrimary, SOON).not.toBe('');
+    const primary = await albumPrimary();
     expect(await computed(page, '.light-ellipse', 'box-shadow')).toContain(`rgba(${primary}, 0.5)`);
     await shoot(page, 'wide-ambience');
     const layers = await page.locator('.album-ambient').evaluateAll((all) =>
@@ -431,9 +448,9 @@ describe('reduced motion', () => {
         await page.check('#motion');
         await page.click('#nav-stage');
       }
-      await expect.poll(() => page.evaluate(() => document.body.classList.contains('reduce-motion'))).toBe(true);
+      await expect.poll(() => page.evaluate(() => document.body.classList.contains('reduce-motion')), SOON).toBe(true);
       await importLyrics(page, 'night.lrc', WORD_LRC);
-      await expect.poll(() => page.locator('#stage').getAttribute('data-timing')).toBe('word');
+      await expect.poll(() => page.locator('#stage').getAttribute('data-timing'), SOON).toBe('word');
       await page.click('.styles [data-style="visual"]');
       await shoot(page, `reduced-motion-${way.tick ? 'setting' : 'system'}`);
       expect(await page.evaluate(() => document.getAnimations().length)).toBe(0);
