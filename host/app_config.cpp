@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include "host/test_overrides.h"
 
 namespace mirl::config {
 namespace {
@@ -22,14 +23,24 @@ bool is_origin_character(char c) {
 // An override is taken only when it is a plain http(s) address, so a test variable can never
 // smuggle extra sources or directives into the policy.
 std::string address_override(const char* variable, std::string fallback) {
-  const char* value = std::getenv(variable);  // NOLINT(concurrency-mt-unsafe): read at start-up
-  if (value == nullptr || origin_of(value).empty()) {
-    return fallback;
-  }
-  return value;
+  return test_overrides::address_from(variable).value_or(std::move(fallback));
 }
 
 }  // namespace
+
+std::string document_root() {
+  std::string root(document_scheme);
+  root.append("://").append(document_host).append("/");
+  return root;
+}
+
+std::string start_document() {
+  return document_root() + "index.html";
+}
+
+bool is_app_document(std::string_view uri) {
+  return uri.starts_with(document_root());
+}
 
 ServiceAddresses default_service_addresses() {
   return {
@@ -42,9 +53,12 @@ ServiceAddresses default_service_addresses() {
 ServiceAddresses service_addresses_from_environment() {
   auto services = default_service_addresses();
   return {
-      .lrclib = address_override("MIRL_TEST_SERVICE_LRCLIB", std::move(services.lrclib)),
-      .amll_ttml_db = address_override("MIRL_TEST_SERVICE_AMLL", std::move(services.amll_ttml_db)),
-      .liriqo = address_override("MIRL_TEST_SERVICE_LIRIQO", std::move(services.liriqo)),
+      .lrclib =
+          address_override(test_overrides::lrclib_address_variable, std::move(services.lrclib)),
+      .amll_ttml_db =
+          address_override(test_overrides::amll_address_variable, std::move(services.amll_ttml_db)),
+      .liriqo =
+          address_override(test_overrides::liriqo_address_variable, std::move(services.liriqo)),
   };
 }
 

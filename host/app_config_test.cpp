@@ -31,6 +31,23 @@ TEST(AppConfig, OriginOfAnAddress) {
   }
 }
 
+TEST(AppConfig, OnlyTheEmbeddedDocumentsAreTheApps) {
+  EXPECT_EQ(document_root(), "mirl://app/");
+  EXPECT_EQ(start_document(), "mirl://app/index.html");
+  const std::pair<const char*, bool> cases[] = {
+      {"mirl://app/index.html", true},
+      {"mirl://app/assets/main.js", true},
+      {"mirl://app", false},
+      {"mirl://application/index.html", false},
+      {"mirl://ipc/", false},
+      {"https://app/index.html", false},
+      {"", false},
+  };
+  for (const auto& [uri, expected] : cases) {
+    EXPECT_EQ(is_app_document(uri), expected) << uri;
+  }
+}
+
 TEST(AppConfig, TestVariablesReplaceOnlyPlainAddresses) {
   ::setenv("MIRL_TEST_SERVICE_LRCLIB", "http://127.0.0.1:4000", 1);
   ::setenv("MIRL_TEST_SERVICE_LIRIQO", "https://x 'unsafe-eval'", 1);

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/catalog/catalog_client.h"
+#include "host/catalog/catalog_records.h"
 #include "host/media/media_session.h"
 #include "host/result.h"
 

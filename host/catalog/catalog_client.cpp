@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/catalog/curl_handles.h"
 #include "host/catalog/utf8.h"
+#include "host/curl_handles.h"
 
 namespace mirl::catalog {
 

@@ -5,24 +5,11 @@
 #include <string>
 
 #include "host/catalog/catalog_gate.h"
+#include "host/catalog/catalog_records.h"
 #include "host/catalog/catalog_settings.h"
 #include "host/result.h"
 
 namespace mirl::catalog {
-
-struct CatalogRequest {
-  std::string source;
-  std::string title;
-  std::string artist;
-  std::string album;
-  double duration = 0;
-};
-
-// What a catalog answered: its HTTP status and, for a 200, its text.
-struct CatalogAnswer {
-  int status = 0;
-  std::string body;
-};
 
 // No answer body above this many bytes is ever held.
 inline constexpr std::size_t max_catalog_body = 2'000'000;

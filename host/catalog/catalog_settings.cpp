@@ -1,6 +1,10 @@
 #include "host/catalog/catalog_settings.h"
 
-#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "host/app_config.h"
+#include "host/test_overrides.h"
 
 namespace mirl::catalog {
 
@@ -8,12 +12,12 @@ namespace {
 
 constexpr std::chrono::milliseconds production_connect_timeout{4000};
 constexpr std::chrono::milliseconds production_overall_timeout{12000};
+constexpr std::string_view project_address = "https://mirl.app";
 
-void override_from_environment(const char* variable, std::string& setting) {
-  const char* value = std::getenv(variable);
-  if (value != nullptr && *value != '\0') {
-    setting = value;
-  }
+std::string user_agent() {
+  std::string agent(config::product_name);
+  agent.append("/").append(config::version).append(" (+").append(project_address).append(")");
+  return agent;
 }
 
 }  // namespace
@@ -22,7 +26,7 @@ CatalogSettings production_catalog_settings() {
   return CatalogSettings{
       .lrcmux_address = "https://api.lrcmux.dev",
       .betterlyrics_address = "https://lyrics-api.boidu.dev",
-      .user_agent = "Mirl/0.1.5 (+https://mirl.app)",
+      .user_agent = user_agent(),
       .connect_timeout = production_connect_timeout,
       .overall_timeout = production_overall_timeout,
       .ca_file = "",
@@ -31,9 +35,15 @@ CatalogSettings production_catalog_settings() {
 
 CatalogSettings catalog_settings_from_environment() {
   CatalogSettings settings = production_catalog_settings();
-  override_from_environment(test_lrcmux_address_variable, settings.lrcmux_address);
-  override_from_environment(test_betterlyrics_address_variable, settings.betterlyrics_address);
-  override_from_environment(test_ca_file_variable, settings.ca_file);
+  if (auto address = test_overrides::address_from(test_overrides::lrcmux_address_variable)) {
+    settings.lrcmux_address = std::move(*address);
+  }
+  if (auto address = test_overrides::address_from(test_overrides::betterlyrics_address_variable)) {
+    settings.betterlyrics_address = std::move(*address);
+  }
+  if (auto file = test_overrides::text_from(test_overrides::ca_file_variable)) {
+    settings.ca_file = std::move(*file);
+  }
   return settings;
 }
 

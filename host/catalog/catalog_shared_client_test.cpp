@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/catalog/catalog_client.h"
+#include "host/test_overrides.h"
 #include "host/testing/https_fake.h"
 #include "host/testing/wait_until.h"
 
@@ -44,9 +45,9 @@ class SharedCatalogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     server = std::make_unique<test_support::HttpsFake>();
-    setenv(test_lrcmux_address_variable, server->address("/hold").c_str(), 1);
-    setenv(test_betterlyrics_address_variable, server->address("/ok").c_str(), 1);
-    setenv(test_ca_file_variable, server->ca_file().c_str(), 1);
+    setenv(test_overrides::lrcmux_address_variable, server->address("/hold").c_str(), 1);
+    setenv(test_overrides::betterlyrics_address_variable, server->address("/ok").c_str(), 1);
+    setenv(test_overrides::ca_file_variable, server->ca_file().c_str(), 1);
   }
   static void TearDownTestSuite() { server.reset(); }
   void SetUp() override { server->reset(); }

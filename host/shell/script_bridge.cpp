@@ -66,9 +66,7 @@ GObjectPtr<GTask> make_task(std::unique_ptr<PendingCall> call) {
 // Only the start document may use the bridge; the navigation policy keeps the view there.
 bool is_from_start_document(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
-  const std::string prefix =
-      std::string(config::document_scheme) + "://" + std::string(config::document_host) + "/";
-  return uri != nullptr && std::string_view(uri).starts_with(prefix);
+  return uri != nullptr && config::is_app_document(uri);
 }
 
 }  // namespace

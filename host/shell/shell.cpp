@@ -20,14 +20,10 @@
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
 #include "host/shell/webkit_handles.h"
+#include "host/test_overrides.h"
 
 namespace mirl::shell {
 namespace {
-
-bool environment_is(const char* name, std::string_view value) {
-  const char* set = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read before threads start
-  return set != nullptr && value == set;
-}
 
 bridge::CommandHandlers production_commands() {
   auto media = std::make_shared<const media::MediaBridge>(platform::make_media_backend());
@@ -90,7 +86,7 @@ class Shell {
   Shell()
       : services_(config::service_addresses_from_environment()),
         policy_(config::content_security_policy(services_)),
-        automated_(environment_is("MIRL_ALLOW_AUTOMATION", "1")),
+        automated_(test_overrides::is_set_to(test_overrides::allow_automation_variable, "1")),
         bridge_(production_commands(), window_handlers()) {}
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
@@ -122,7 +118,7 @@ class Shell {
     g_unix_signal_add(SIGINT, on_terminate, this);
     gtk_widget_show_all(window_);
     gtk_window_present(GTK_WINDOW(window_));
-    if (environment_is("MIRL_TEST_HOLD_LOAD", "1")) {
+    if (test_overrides::is_set_to(test_overrides::hold_load_variable, "1")) {
       // A test photographs the window before anything is loaded, then lets it go on by closing
       // (or writing to) standard input. Not a signal: WebKit's JavaScript engine owns SIGUSR1.
       g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
@@ -183,10 +179,7 @@ class Shell {
     gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
 
-  void load_start_document() {
-    const std::string start(config::start_document);
-    webkit_web_view_load_uri(view_, start.c_str());
-  }
+  void load_start_document() { webkit_web_view_load_uri(view_, config::start_document().c_str()); }
 
   static gboolean on_release_load(gint /*fd*/, GIOCondition /*condition*/, gpointer self) {
     static_cast<Shell*>(self)->load_start_document();
@@ -216,10 +209,8 @@ class Shell {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string allowed =
-        std::string(config::document_scheme) + "://" + std::string(config::document_host) + "/";
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri != nullptr &&
-        std::string_view(uri).starts_with(allowed)) {
+        config::is_app_document(uri)) {
       return FALSE;
     }
     webkit_policy_decision_ignore(decision);
@@ -231,7 +222,8 @@ class Shell {
     const ApplicationInfoPtr info(webkit_application_info_new());
     const std::string name(config::product_name);
     webkit_application_info_set_name(info.get(), name.c_str());
-    webkit_application_info_set_version(info.get(), 0, 1, 5);
+    webkit_application_info_set_version(info.get(), config::version_major, config::version_minor,
+                                        config::version_patch);
     webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_automated_view), self);
   }

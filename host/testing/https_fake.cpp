@@ -22,13 +22,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/catalog/curl_handles.h"
+#include "host/curl_handles.h"
 
 namespace mirl::test_support {
 
 namespace {
-
-using catalog::EasyHandle;
 
 constexpr const char* python = "/usr/bin/python3";
 constexpr std::chrono::seconds start_limit{30};
@@ -205,7 +203,7 @@ std::string HttpsFake::plain_address(std::string_view path) const {
 }
 
 std::string HttpsFake::control(std::string_view path, const std::string* post_body) const {
-  if (!catalog::curl_ready()) throw std::runtime_error("libcurl could not be initialised");
+  if (!curl_ready()) throw std::runtime_error("libcurl could not be initialised");
   const EasyHandle easy(curl_easy_init());
   if (!easy) throw std::runtime_error("curl_easy_init failed");
   const std::string url = address(path);

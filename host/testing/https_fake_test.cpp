@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "host/catalog/curl_handles.h"
+#include "host/curl_handles.h"
 #include "host/testing/wait_until.h"
 
 namespace mirl::test_support {
@@ -42,8 +42,8 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 
 // A GET over plain HTTP: the body, or nothing when no answer came in time.
 std::optional<std::string> plain_get(const std::string& url, long timeout_ms) {
-  if (!catalog::curl_ready()) return std::nullopt;
-  const catalog::EasyHandle easy(curl_easy_init());
+  if (!curl_ready()) return std::nullopt;
+  const EasyHandle easy(curl_easy_init());
   if (!easy) return std::nullopt;
   std::string body;
   curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());

@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "host/curl_handles.h"
 #include "host/glib_handles.h"
 
 namespace mirl::media::mpris {
@@ -20,11 +21,6 @@ namespace {
 
 // The most bytes ever taken from a source: one past the limit tells "too large" apart.
 constexpr std::size_t read_bound = artwork_size_limit + 1;
-
-struct CurlDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
 
 class FileDescriptor {
  public:
@@ -251,7 +247,8 @@ std::optional<RawPicture> download_https_url(std::string_view https_url,
                                              const ArtworkFetchSettings& settings) {
   const auto url = c_string(https_url);
   if (!url || !has_scheme(*url, "https")) return std::nullopt;
-  const CurlPtr curl(curl_easy_init());
+  if (!curl_ready()) return std::nullopt;
+  const EasyHandle curl(curl_easy_init());
   Download download;
   if (!curl || !configure(curl.get(), *url, settings, download)) return std::nullopt;
   if (curl_easy_perform(curl.get()) != CURLE_OK) return std::nullopt;

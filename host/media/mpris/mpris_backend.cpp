@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "host/media/mpris/art_url.h"
 #include "host/media/mpris/mpris_properties.h"
 #include "host/media/mpris/session_bus.h"
+#include "host/test_overrides.h"
 
 namespace mirl::media::mpris {
 namespace {
@@ -177,8 +177,8 @@ class MprisSession : public Session {
     ArtworkFetchSettings settings;
     // Only a test sets this, to trust its local server's throw-away authority; verification
     // itself stays on.
-    if (const char* ca_file = std::getenv("MIRL_TEST_CA_FILE"); ca_file != nullptr) {
-      settings.ca_file = ca_file;
+    if (auto ca_file = test_overrides::text_from(test_overrides::ca_file_variable)) {
+      settings.ca_file = std::move(*ca_file);
     }
     return artwork_data_url(url, settings);
   }

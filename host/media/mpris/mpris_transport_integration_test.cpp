@@ -11,6 +11,7 @@
 
 #include "host/media/media_bridge.h"
 #include "host/media/mpris/mpris_backend.h"
+#include "host/test_overrides.h"
 #include "host/testing/bus_fixture.h"
 #include "host/testing/https_fake.h"
 #include "host/testing/wait_until.h"
@@ -210,7 +211,7 @@ TEST(MprisArtworkTest, ReturnsAPngDataUrl) {
 
 TEST(MprisArtworkTest, ReturnsAnHttpsPicture) {
   const test_support::HttpsFake server;
-  g_setenv("MIRL_TEST_CA_FILE", server.ca_file().c_str(), TRUE);
+  g_setenv(test_overrides::ca_file_variable, server.ca_file().c_str(), TRUE);
   const std::string png_base64 =
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
       "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
@@ -221,7 +222,7 @@ TEST(MprisArtworkTest, ReturnsAnHttpsPicture) {
 
   const auto result = artwork_of(server.address("/route/cover.png"));
 
-  g_unsetenv("MIRL_TEST_CA_FILE");
+  g_unsetenv(test_overrides::ca_file_variable);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result.value(), "data:image/png;base64," + png_base64);
 }

@@ -1,10 +1,10 @@
-#include "host/catalog/curl_handles.h"
+#include "host/curl_handles.h"
 
-namespace mirl::catalog {
+namespace mirl {
 
 bool curl_ready() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
 }
 
-}  // namespace mirl::catalog
+}  // namespace mirl

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-namespace mirl::catalog {
+// Owners for libcurl handles, and libcurl's one start-up, shared by every part that downloads.
+namespace mirl {
 
 struct EasyHandleDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -21,4 +22,4 @@ using UrlHandle = std::unique_ptr<CURLU, UrlHandleDeleter>;
 // could not be initialised. libcurl stays initialised until the process ends.
 bool curl_ready();
 
-}  // namespace mirl::catalog
+}  // namespace mirl
