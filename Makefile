@@ -2,12 +2,13 @@
 SHELL := /bin/bash
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all bootstrap web host build run test test-host test-sanitize test-web bench install package clean
+.PHONY: all bootstrap web host build run test test-host test-sanitize test-windows test-web bench install package clean
 
 all: build
 
@@ -26,7 +27,7 @@ build: host
 run: build
 	bash scripts/run
 
-test: test-web test-host test-sanitize
+test: test-web test-host test-sanitize test-windows
 
 # Unit, integration and end-to-end layers of the host, all through ctest.
 test-host: build
@@ -37,6 +38,13 @@ test-sanitize: bootstrap
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMIRL_SANITIZE=ON -DMIRL_WITH_SHELL=OFF
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -L unit
+
+# The platform-free host cross-compiled for Windows with mingw-w64 (static libraries, no tests),
+# so a POSIX-only call outside host/platform/ fails here.
+test-windows: bootstrap
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DMIRL_PLATFORM_FREE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
 
 test-web: web
 	cd web && npm test
@@ -56,4 +64,4 @@ package: build
 	cd $(BUILD) && cpack
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) web/dist
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD) web/dist

@@ -1,28 +1,12 @@
 #include "host/probe.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <csignal>
+
+#include "host/platform/standard_streams.h"
 
 namespace mirl {
 namespace {
-
-// The probe's lines go to whatever streams it was given. A stream the caller closed must
-// neither kill the process (SIGPIPE) nor let the bus connection take its number, where a line
-// would land in the middle of D-Bus traffic.
-void make_standard_streams_safe() {
-  std::signal(SIGPIPE, SIG_IGN);  // NOLINT(cert-err33-c): nothing to do if it fails
-  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-    // open() takes the lowest free number, which is the one just found closed.
-    const int placeholder = open("/dev/null", O_RDWR | O_CLOEXEC);  // NOLINT(*-vararg)
-    if (placeholder != -1 && placeholder != descriptor) close(placeholder);
-  }
-}
 
 void write_line(std::FILE* stream, const std::string& line) {
   // Failures are ignored on purpose: the exit status alone tells the outcome.
@@ -70,7 +54,8 @@ int print_probe(const Result<std::vector<media::MediaSession>>& snapshot, std::F
 }
 
 int run_probe(const media::MediaBridge& media) {
-  make_standard_streams_safe();
+  // The probe's lines go to whatever streams it was given, even closed ones.
+  platform::make_standard_streams_safe();
   return print_probe(media.snapshot_sessions(), stdout, stderr);
 }
 
