@@ -72,6 +72,20 @@ function settingsControls(document: Document): HTMLElement {
     accept: '.lrc,.txt,.yaml,.yml,.ttml',
     class: 'visually-hidden',
   });
+  const strength = labelled(
+    document,
+    'Ambience strength',
+    e('input', {
+      id: 'ambience-strength',
+      type: 'range',
+      min: '10',
+      max: '60',
+      value: '35',
+      'aria-label': 'Album ambience strength',
+    }),
+    { class: 'strength' },
+  );
+  strength.append(e('output', { id: 'ambience-value', for: 'ambience-strength' }, ['35%']));
   const ambienceLabel = labelled(document, 'Album ambience', checkbox('album-ambience'), { class: 'pin' });
   ambienceLabel.append(e('small', { class: 'tag' }, ['Experimental']));
   return e('footer', {}, [
@@ -81,15 +95,7 @@ function settingsControls(document: Document): HTMLElement {
     labelled(document, 'Reduce motion', checkbox('motion'), { class: 'pin' }),
     labelled(document, 'Import lyrics', importInput, { class: 'import' }),
     ambienceLabel,
-    labelled(document, 'Ambience strength', e('input', {
-      id: 'ambience-strength',
-      type: 'range',
-      min: '10',
-      max: '60',
-      value: '35',
-      'aria-label': 'Album ambience strength',
-    }), { class: 'strength' }),
-    e('output', { id: 'ambience-value', for: 'ambience-strength' }, ['35%']),
+    strength,
   ]);
 }
 
@@ -134,6 +140,18 @@ function settingsPage(document: Document): HTMLElement {
   return section;
 }
 
+/** The per-track timing offset: its read-out (hidden at 0) and the two nudges that "[" and "]" also do. */
+function timingTools(document: Document): HTMLElement {
+  const e = maker(document);
+  const readout = e('span', { id: 'lyric-offset', 'aria-live': 'polite' });
+  readout.hidden = true;
+  return e('span', { class: 'timing-tools', role: 'group', 'aria-label': 'Lyric timing' }, [
+    e('button', { id: 'offset-earlier', type: 'button', class: 'nudge', 'aria-label': 'Shift lyrics back 0.1 s', title: 'Shift lyrics back 0.1 s ([)' }, ['\u2212']),
+    readout,
+    e('button', { id: 'offset-later', type: 'button', class: 'nudge', 'aria-label': 'Shift lyrics ahead 0.1 s', title: 'Shift lyrics ahead 0.1 s (])' }, ['+']),
+  ]);
+}
+
 function stage(document: Document): HTMLElement {
   const e = maker(document);
   const notice = e('div', { class: 'word-unavailable', role: 'status' }, [
@@ -146,7 +164,7 @@ function stage(document: Document): HTMLElement {
     ...buildStageDecorations(document),
     e('div', { class: 'stage-top' }, [
       e('span', { class: 'pill' }, [e('span', { class: 'online-dot' }), e('span', { id: 'source-label' }, ['AUTO DETECT'])]),
-      e('div', { class: 'stage-indicators' }, [e('span', { id: 'sync-label' }, ['WAITING FOR MUSIC'])]),
+      e('div', { class: 'stage-indicators' }, [timingTools(document), e('span', { id: 'sync-label' }, ['WAITING FOR MUSIC'])]),
     ]),
     e('div', { id: 'lyric-stack', class: 'lyric-stack', 'aria-live': 'off' }),
     e('div', {

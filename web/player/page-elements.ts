@@ -14,6 +14,9 @@ export interface PageElements {
   ambientLayers: [HTMLElement, HTMLElement];
   sourceLabel: HTMLElement;
   syncLabel: HTMLElement;
+  lyricOffset: HTMLElement;
+  offsetEarlier: HTMLButtonElement;
+  offsetLater: HTMLButtonElement;
   lyricStack: HTMLElement;
   plainLyrics: HTMLElement;
   albumCover: HTMLElement;
@@ -75,6 +78,9 @@ export function findPageElements(document: Document): PageElements {
     ambientLayers: [first, second],
     sourceLabel: find('#source-label', Element),
     syncLabel: find('#sync-label', Element),
+    lyricOffset: find('#lyric-offset', Element),
+    offsetEarlier: find('#offset-earlier', Button),
+    offsetLater: find('#offset-later', Button),
     lyricStack: find('#lyric-stack', Element),
     plainLyrics: find('#plain-lyrics', Element),
     albumCover: find('#album-cover', Element),

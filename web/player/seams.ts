@@ -80,6 +80,8 @@ export interface LyricStage {
   ): void;
   clear(): void;
   dispose(): void;
+  /** The time of the entry drawn at a point of the viewport, when the stage draws one there. */
+  timeAt?(clientX: number, clientY: number): number | undefined;
 }
 
 export type CreateLyricStage = (container: HTMLElement) => LyricStage;

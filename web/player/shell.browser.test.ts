@@ -171,3 +171,59 @@ describe('the page as a browser preview', () => {
     await page.close();
   });
 });
+
+describe('seeking by lyric and per-track offsets', () => {
+  const lrc = ['[00:10.00]First line', '[00:20.00]Second line', '[00:30.00]Third line', '[00:40.00]Fourth line'].join('\n');
+
+  // Without its stage module the page draws with the lyric view alone, whose lines take the clicks.
+  async function withLyrics(host: Partial<FakeHostState>): Promise<Page> {
+    const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+    await installFakeHost(page, host);
+    await servePage(page, built.folder);
+    await page.route('**/assets/lyric-stage-*.js', (route) => route.abort());
+    await page.goto(`${PAGE_ORIGIN}/`);
+    await eventually(() => page.locator('#stage').getAttribute('data-rendering')).toBe('fallback');
+    await eventually(() => text(page, '#track-title')).toBe('Song');
+    await page.setInputFiles('#lrc', { name: 'song.lrc', mimeType: 'text/plain', buffer: Buffer.from(lrc) });
+    await eventually(() => text(page, '#sync-label')).toBe('IMPORTED · LINE SYNC');
+    return page;
+  }
+
+  test('a click on a line moves the player to its time and makes it current', async () => {
+    const page = await withLyrics({ sessions: [{ ...session('vlc', 'Song', false, 5), artist: 'Artist' }] });
+    await page.evaluate(() => (window.fakeHost.calls = []));
+    await page.locator('.lyric', { hasText: 'Third line' }).click();
+    await eventually(() => page.evaluate(() => window.fakeHost.calls.find((call) => call.startsWith('media_seek')))).toBe(
+      'media_seek {"id":"vlc","position":30}',
+    );
+    await eventually(() => text(page, '#elapsed')).toBe('0:30');
+    await eventually(() => page.locator('.lyric.current').innerText()).toBe('Third line');
+    await page.close();
+  });
+
+  test('Enter on a focused line seeks too; a declined seek says so', async () => {
+    const page = await withLyrics({ sessions: [session('vlc', 'Song', false, 5)], controlAnswer: false });
+    await page.locator('.lyric', { hasText: 'Second line' }).focus();
+    await page.keyboard.press('Enter');
+    await eventually(() => text(page, '#status')).toBe('This player declined the media command.');
+    await page.close();
+  });
+
+  test('"]" three times shows +0.3 s, shifts the lyrics, and the offset comes back after a restart', async () => {
+    const page = await withLyrics({ sessions: [session('vlc', 'Song', false, 19.8)] });
+    await eventually(() => page.locator('.lyric.current').innerText()).toBe('First line');
+    expect(await page.locator('#lyric-offset').isHidden()).toBe(true);
+    for (let i = 0; i < 3; i += 1) await page.keyboard.press(']');
+    expect(await text(page, '#lyric-offset')).toBe('+0.3 s');
+    await eventually(() => page.locator('.lyric.current').innerText()).toBe('Second line');
+    expect(await text(page, '#elapsed')).toBe('0:19');
+    await page.reload();
+    await eventually(() => text(page, '#lyric-offset')).toBe('+0.3 s');
+    await page.click('#offset-earlier');
+    expect(await text(page, '#lyric-offset')).toBe('+0.2 s');
+    await page.keyboard.press('\\');
+    expect(await page.locator('#lyric-offset').isHidden()).toBe(true);
+    expect(await page.evaluate(() => localStorage.getItem('mirl-lyric-offsets'))).toBe('{}');
+    await page.close();
+  });
+});

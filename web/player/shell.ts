@@ -11,6 +11,7 @@ import { ArtworkAmbience } from './artwork';
 import { estimatePosition, formatClock, progressFraction } from './clock';
 import type { HostBridge } from './host-bridge';
 import { createLyricLookup } from './lookup';
+import { LyricOffsets } from './lyric-offsets';
 import { buildPage } from './markup';
 import { idlePlaceholder, trackKey, variationKey, type MediaSession } from './media-session';
 import { findPageElements, type PageElements } from './page-elements';
@@ -21,6 +22,7 @@ import type { ArtworkController, CreateLyricStage, LyricLookup, LyricStage, Sett
 import { chooseSession } from './session-choice';
 import { readSessions } from './session-answer';
 import { createSettings } from './settings';
+import { TimingTools } from './timing-tools';
 import { installWindowControls } from './window-controls';
 
 export const IDLE_STATUS = 'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.';
@@ -48,6 +50,7 @@ export class Shell implements ShellContext {
   readonly lyricView: LyricView;
   readonly settings: Settings;
   readonly lookup: LyricLookup;
+  readonly timing: TimingTools;
   artwork: ArtworkController | null = null;
   stage: LyricStage | null = null;
   private closing = false;
@@ -67,6 +70,19 @@ export class Shell implements ShellContext {
     this.lyricView = new LyricView(this.elements.lyricStack, this.elements.stage);
     this.settings = createSettings(this, environment.storage);
     this.lookup = createLyricLookup(this);
+    this.timing = new TimingTools(
+      {
+        state: this.state,
+        elements: this.elements,
+        host: this.host,
+        showStatus: this.showStatus,
+        pollSessions: () => this.pollSessions(),
+        now: () => environment.window.performance.now(),
+        lineAt: (target) => this.lyricView.lineAt(target),
+        stageTimeAt: (x, y) => this.stage?.timeAt?.(x, y),
+      },
+      new LyricOffsets(environment.storage),
+    );
   }
 
   /** Start-up, in the order the rest of the page relies on. */
@@ -192,6 +208,7 @@ export class Shell implements ShellContext {
     const idle = session.id === '';
     for (const button of [elements.toggle, elements.previous, elements.next]) button.disabled = idle;
     elements.syncLabel.textContent = state.syncState;
+    this.timing.refresh();
   }
 
   renderFrame(frameTime: number): void {
@@ -199,17 +216,19 @@ export class Shell implements ShellContext {
     const session = state.current;
     const position = estimatePosition(session, state.positionAnchor, state.anchorTime, frameTime);
     const lines = state.lyricLines;
+    // The lyrics run on the player's position shifted by the track's own offset; the clock does not.
+    const lyricTime = position + this.timing.offset;
     this.setTimingMode(this.timingModeOf(lines));
     this.stage?.render(
       lines,
-      position,
+      lyricTime,
       elements.stage.getAttribute('data-style') ?? 'lens-visual',
       this.reducedMotion(),
       elements.accent.value,
       variationKey(session),
       elements.motionMode.value === 'adaptive',
     );
-    this.lyricView.frameStep(lines, position, session.title);
+    this.lyricView.frameStep(lines, lyricTime, session.title);
     this.showClock(position, session.duration);
     this.environment.window.requestAnimationFrame((time) => this.renderFrame(time));
   }
@@ -294,6 +313,7 @@ export class Shell implements ShellContext {
     installWindowControls(elements, this.host, this.showStatus);
     this.settings.installHandlers(artwork);
     this.lookup.installHandlers();
+    this.timing.install(this.environment.document);
   }
 
   private loadStageInBackground(): void {

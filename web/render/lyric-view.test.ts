@@ -156,3 +156,18 @@ describe('line mode layout', () => {
     expect(stack.innerHTML).not.toContain('--line-y');
   });
 });
+
+describe('seeking by lyric', () => {
+  test('a line element and anything inside it lead back to its line; the placeholder to none', () => {
+    view.frameStep(TEN, 45, 'Song');
+    const third = [...stack.children].find((child) => child.textContent === 'line 6') as HTMLElement;
+    expect(view.lineAt(third)).toBe(TEN[6]);
+    expect(third.tabIndex).toBe(0);
+    const inner = document.createElement('span');
+    third.append(inner);
+    expect(view.lineAt(inner)).toBe(TEN[6]);
+    expect(view.lineAt(stack)).toBeUndefined();
+    view.frameStep([], 0, 'Song');
+    expect(view.lineAt(stack.children[0] ?? null)).toBeUndefined();
+  });
+});

@@ -17,6 +17,7 @@ export class LyricView {
   /** The current line index the window was last built for; REBUILD_INDEX forces a rebuild. */
   renderedIndex = REBUILD_INDEX;
   private readonly window = new Map<number, HTMLElement>();
+  private readonly lineIndexOf = new WeakMap<Element, number>();
   private windowLines: readonly LyricLine[] | null = null;
   private layoutStale = true;
   private resizeObserver: ResizeObserver | null = null;
@@ -38,6 +39,14 @@ export class LyricView {
   stopObserving(): void {
     this.resizeObserver?.disconnect();
     this.resizeObserver = null;
+  }
+
+  /** The shown line an event's target belongs to, for seeking by lyric. */
+  lineAt(target: EventTarget | null): LyricLine | undefined {
+    if (!(target instanceof Element)) return undefined;
+    const element = target.closest('.lyric');
+    const index = element === null ? undefined : this.lineIndexOf.get(element);
+    return index === undefined ? undefined : this.windowLines?.[index];
   }
 
   markLayoutStale(): void {
@@ -122,6 +131,9 @@ export class LyricView {
     const element = this.stack.ownerDocument.createElement('div');
     element.className = 'lyric entering';
     element.textContent = text;
+    // Reachable by keyboard, so a line can be chosen to seek to without a pointer.
+    element.tabIndex = 0;
+    this.lineIndexOf.set(element, lineIndex);
     element.style.setProperty('--row', String(row));
     this.stack.append(element);
     this.window.set(lineIndex, element);

@@ -9,7 +9,7 @@ export interface FakeHostState {
   sessions: FakeSession[];
   /** When set, `media_sessions` fails with this text. */
   sessionsError: string | null;
-  /** The answer of `media_control`. */
+  /** The answer of `media_control` and `media_seek`. */
   controlAnswer: boolean;
   artwork: string | null;
   fullscreen: boolean;
@@ -51,6 +51,14 @@ export async function installFakeHost(page: Page, initial: Partial<FakeHostState
           return state.sessions.map((session) => ({ ...session }));
         case 'media_control':
           return state.controlAnswer;
+        case 'media_seek': {
+          // A player that accepts moves, and reports its new position at the next poll.
+          const moved = state.sessions.find((session) => session.id === args['id']);
+          if (state.controlAnswer && moved !== undefined && typeof args['position'] === 'number') {
+            moved.position = args['position'];
+          }
+          return state.controlAnswer;
+        }
         case 'media_artwork':
           return state.artwork;
         case 'lyric_catalog':
