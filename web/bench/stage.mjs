@@ -1,6 +1,8 @@
 // The GPU lyric stage's costs, side by side in one run:
-// - the ink's upload on three.js's default path against the direct path the stage uses, in
-//   headless Chromium (SwiftShader) and in the real app's WebKitGTK window (Mesa on Xvfb);
+// - the ink's upload on three.js's default path against the two paths that skip the browser's
+//   CPU work, in headless Chromium (SwiftShader) and in the real app's WebKitGTK window (Mesa on
+//   Xvfb): the main thread's time in the calls, and the time until the GPU has drawn;
+// - drawing the ink on the CPU canvas the stage uses against an accelerated one;
 // - the page's script time per animation frame while words play and while paused, in the real
 //   app, and the stage's own render time per frame in Chromium.
 // Run from web/ with tsx (it bundles TypeScript for the pages); needs the built app in ../build.
@@ -42,9 +44,13 @@ async function inChromium() {
       ({ box, rounds }) => globalThis.mirlStage.uploadBench(box.width, box.height, rounds),
       { box, rounds: ROUNDS },
     );
+    const loops = [];
+    for (const copies of [1, 2, 1, 2]) {
+      loops.push(await page.evaluate(({ frames, copies, box }) => globalThis.mirlStage.redrawLoopBench(frames, copies, box.width, box.height), { frames: 60, copies, box }));
+    }
     const playing = await page.evaluate((frames) => globalThis.mirlStage.stageFrameBench(frames, true), FRAMES);
     const paused = await page.evaluate((frames) => globalThis.mirlStage.stageFrameBench(frames, false), FRAMES);
-    return { upload, playing, paused };
+    return { upload, playing, paused, loops };
   } finally {
     await browser.close();
   }
@@ -152,7 +158,16 @@ async function inWebKit() {
     // The fixture goes in as the body of a WebDriver script, where the page's policy does not apply.
     await app.execute(`${fixture}\nwindow.mirlStage = mirlStage; return true;`);
     const upload = await app.execute(`return window.mirlStage.uploadBench(arguments[0], arguments[1], arguments[2]);`, box.width, box.height, ROUNDS);
-    return { upload, playing, paused, timerStep };
+    const loops = [];
+    for (const copies of [1, 2, 1, 2]) {
+      loops.push(
+        await app.executeAsync(
+          'window.mirlStage.redrawLoopBench(arguments[0], arguments[1], arguments[2], arguments[3]).then(done, (e) => done({ error: String(e) }));',
+          60, copies, box.width, box.height,
+        ),
+      );
+    }
+    return { upload, playing, paused, timerStep, loops };
   } finally {
     await stopAll();
   }
@@ -168,16 +183,27 @@ const PATH_LABELS = {
 
 function printUpload(name, upload) {
   console.log(`\n${name}: ink 1200 × ${upload.inkHeight} onto a ${upload.width} × ${upload.height} canvas, lens on`);
-  console.log(`  ${'path'.padEnd(30)} ${'redraw (median)'.padStart(16)} ${'redraw (mean)'.padStart(14)} ${'present (mean)'.padStart(15)} ${'upload alone'.padStart(13)}  picture vs baseline`);
+  console.log(
+    `  ${'path'.padEnd(30)} ${'main thread'.padStart(12)} ${'redraw, waited: median'.padStart(23)} ${'mean'.padStart(11)} ${'upload alone'.padStart(13)}  picture vs baseline`,
+  );
   const baseline = upload.paths[0];
   upload.paths.forEach((p, i) => {
     const d = upload.differences[i];
-    const ratio = i === 0 ? '' : `, redraw ×${(p.redraw.mean / baseline.redraw.mean).toFixed(2)}`;
+    const ratio = i === 0 ? '' : `; redraw ×${(p.redraw.mean / baseline.redraw.mean).toFixed(2)}, main thread ×${(p.script / baseline.script).toFixed(2)}`;
     console.log(
-      `  ${PATH_LABELS[p.path].padEnd(30)} ${ms(p.redraw.median).padStart(16)} ${ms(p.redraw.mean).padStart(14)} ${ms(p.present.mean).padStart(15)} ${ms(p.redraw.mean - p.present.mean).padStart(13)}  max ${d.max} levels, ${d.over} over 2${ratio}`,
+      `  ${PATH_LABELS[p.path].padEnd(30)} ${ms(p.script).padStart(12)} ${ms(p.redraw.median).padStart(23)} ${ms(p.redraw.mean).padStart(11)} ${ms(p.redraw.mean - p.present.mean).padStart(13)}  max ${d.max} levels, ${d.over} over 2${ratio}`,
     );
   });
   console.log(`  drawing the ink (glow included): CPU canvas (the stage's) ${ms(upload.ink.cpu)}, accelerated canvas (baseline) ${ms(upload.ink.accelerated)}`);
+}
+
+function printLoops(name, loops) {
+  console.log(`\n${name}: redrawing on every frame with the canvas on the page (two runs each)`);
+  for (const copies of [1, 2]) {
+    const runs = loops.filter((l) => l.copies === copies);
+    const label = copies === 1 ? 'one ink texture (baseline)' : 'two, written in turn (the stage)';
+    console.log(`  ${label.padEnd(34)} main thread per frame ${runs.map((l) => ms(l.mean)).join(',')}; in the upload call ${runs.map((l) => ms(l.upload)).join(',')}`);
+  }
 }
 
 function printFrames(name, playing, paused, unit) {
@@ -205,6 +231,8 @@ const webkit = existsSync(process.env.MIRL_BINARY)
 console.log('\nGPU lyric stage');
 if (chromium) printUpload('Chromium, SwiftShader', chromium.upload);
 if (webkit) printUpload('WebKitGTK window, Mesa on Xvfb', webkit.upload);
+if (chromium) printLoops('Chromium', chromium.loops);
+if (webkit) printLoops('WebKitGTK window', webkit.loops);
 if (webkit) {
   printFrames(
     `WebKitGTK window: the page's whole animation-frame callback (timer ${webkit.timerStep}${webkit.timerStep === 'coarse' ? ': trust the means' : ''})`,

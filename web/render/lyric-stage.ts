@@ -109,9 +109,8 @@ function liveStage(
     const height = inkHeightFor(box.width, box.height);
     if (height !== ink.height) {
       splitCache.clear();
-      graphics.texture.dispose();
+      graphics.releaseInk();
       ink.height = height;
-      graphics.texture.needsUpdate = true;
     }
     lastSlot = -1;
   });

@@ -34,35 +34,39 @@ export const UPLOAD_PATHS: readonly UploadPath[] = ['three-default', 'unflipped'
 
 export interface StageGraphics {
   readonly renderer: WebGLRenderer;
-  readonly texture: CanvasTexture;
   readonly material: ShaderMaterial;
   readonly uniforms: { lens: IUniform<number>; ship: IUniform<number> };
   /** Marks the ink for upload and draws the quad. */
   draw(): void;
   /** Draws the quad with the ink already on the GPU. */
   present(): void;
+  /** Releases the GPU copies of the ink, as a change of its size needs. */
+  releaseInk(): void;
   dispose(): void;
 }
 
 /** Raises when no WebGL 2 renderer can be made. */
-export function createStageGraphics(ink: HTMLCanvasElement, path: UploadPath = 'direct'): StageGraphics {
+export function createStageGraphics(ink: HTMLCanvasElement, path: UploadPath = 'direct', inkCopies: 1 | 2 = 2): StageGraphics {
   const renderer = new WebGLRenderer({ alpha: true, antialias: true, powerPreference: 'low-power' });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 1.5));
 
-  const texture = new CanvasTexture(ink);
-  texture.minFilter = LinearFilter;
-  texture.generateMipmaps = false;
   const defines: Record<string, number> = {};
-  if (path !== 'three-default') {
-    texture.flipY = false;
-    defines['INK_UNFLIPPED'] = 1;
-  }
-  if (path === 'direct') {
-    texture.premultiplyAlpha = true;
-    defines['INK_PREMULTIPLIED'] = 1;
-  }
-
-  const uniforms = { ink: { value: texture }, lens: { value: 0 }, ship: { value: 0 } };
+  if (path !== 'three-default') defines['INK_UNFLIPPED'] = 1;
+  if (path === 'direct') defines['INK_PREMULTIPLIED'] = 1;
+  const makeTexture = (): CanvasTexture => {
+    const texture = new CanvasTexture(ink);
+    texture.minFilter = LinearFilter;
+    texture.generateMipmaps = false;
+    if (path !== 'three-default') texture.flipY = false;
+    if (path === 'direct') texture.premultiplyAlpha = true;
+    return texture;
+  };
+  // Two copies of the ink, written in turn: a software GL stack makes an upload into a texture
+  // that the previous, still unfinished draw reads wait for that draw.
+  const first = makeTexture();
+  const textures = [first, inkCopies === 2 ? makeTexture() : first] as const;
+  let front: 0 | 1 = 0;
+  const uniforms = { ink: { value: textures[0] as CanvasTexture }, lens: { value: 0 }, ship: { value: 0 } };
   const material = new ShaderMaterial({
     uniforms,
     vertexShader,
@@ -79,19 +83,24 @@ export function createStageGraphics(ink: HTMLCanvasElement, path: UploadPath = '
 
   return {
     renderer,
-    texture,
     material,
     uniforms,
     draw() {
-      texture.needsUpdate = true;
+      front = front === 0 ? 1 : 0;
+      const next = textures[front];
+      next.needsUpdate = true;
+      uniforms.ink.value = next;
       renderer.render(scene, camera);
+    },
+    releaseInk() {
+      for (const t of new Set(textures)) t.dispose();
     },
     present() {
       renderer.render(scene, camera);
     },
     dispose() {
       geometry.dispose();
-      texture.dispose();
+      for (const t of new Set(textures)) t.dispose();
       material.dispose();
       renderer.dispose();
       renderer.forceContextLoss();

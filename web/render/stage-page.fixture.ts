@@ -238,10 +238,12 @@ function mean(values: number[]): number {
 
 export interface UploadPathTimes {
   path: UploadPath;
-  /** Upload and draw, waited for with a one-pixel read-back: median and mean ms. */
+  /** Upload and draw until the GPU finished (one-pixel read-back): median and mean ms. */
   redraw: { median: number; mean: number };
   /** The same draw with the ink already on the GPU. */
   present: { median: number; mean: number };
+  /** Main-thread time of the upload call and draw calls alone, before any wait: mean ms. */
+  script: number;
 }
 
 export interface UploadBench {
@@ -276,23 +278,26 @@ export function uploadBench(width: number, height: number, rounds: number): Uplo
     return g;
   });
   const one = new Uint8Array(4);
-  const timed = (g: (typeof graphics)[number], upload: boolean): number => {
+  const timed = (g: (typeof graphics)[number], upload: boolean): [number, number] => {
     const gl = g.renderer.getContext();
     const start = performance.now();
     if (upload) g.draw();
     else g.present();
+    const called = performance.now();
     gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, one);
-    return performance.now() - start;
+    return [called - start, performance.now() - start];
   };
   const pictures = graphics.map((g) => {
     g.draw();
     return readCanvas(g.renderer.domElement);
   });
-  const times = graphics.map(() => ({ redraw: [] as number[], present: [] as number[] }));
+  const times = graphics.map(() => ({ redraw: [] as number[], present: [] as number[], script: [] as number[] }));
   for (let round = 0; round < rounds; round += 1) {
     graphics.forEach((g, i) => {
-      times[i]?.redraw.push(timed(g, true));
-      times[i]?.present.push(timed(g, false));
+      const [script, total] = timed(g, true);
+      times[i]?.script.push(script);
+      times[i]?.redraw.push(total);
+      times[i]?.present.push(timed(g, false)[1]);
     });
   }
   graphics.forEach((g) => g.dispose());
@@ -303,11 +308,12 @@ export function uploadBench(width: number, height: number, rounds: number): Uplo
     inkHeight,
     ink: { cpu: inkDrawMean(inkHeight, false, rounds), accelerated: inkDrawMean(inkHeight, true, rounds) },
     paths: paths.map((path, i) => {
-      const t = times[i] ?? { redraw: [], present: [] };
+      const t = times[i] ?? { redraw: [], present: [], script: [] };
       return {
         path,
         redraw: { median: median(t.redraw), mean: mean(t.redraw) },
         present: { median: median(t.present), mean: mean(t.present) },
+        script: mean(t.script),
       };
     }),
     differences: paths.map((path, i) => ({ path, ...difference(usual, pictures[i] as Pixels, 2) })),
@@ -358,4 +364,58 @@ export async function stageFrameBench(frames: number, playing: boolean): Promise
     mean: mean(durations),
     p95: sorted[Math.floor(sorted.length * 0.95)] ?? Number.NaN,
   };
+}
+
+export interface RedrawLoop {
+  copies: 1 | 2;
+  frames: number;
+  /** Main-thread time per frame of drawing the ink, uploading and drawing the quad: mean ms. */
+  mean: number;
+  /** The same for the upload call alone, which waits when its texture is still being read. */
+  upload: number;
+}
+
+/**
+ * Redraws on every animation frame, as the stage does while words move, with
+ * the canvas on the page so the compositor takes part; one ink texture
+ * against two written in turn.
+ */
+export async function redrawLoopBench(frames: number, copies: 1 | 2, width: number, height: number): Promise<RedrawLoop> {
+  const inkHeight = inkHeightFor(width, height);
+  const made = createInkCanvas(inkHeight);
+  if (!made) throw new Error('no 2D context');
+  const graphics = createStageGraphics(made.canvas, 'direct', copies);
+  graphics.renderer.setPixelRatio(1);
+  graphics.renderer.setSize(width, height, false);
+  graphics.uniforms.lens.value = 1;
+  const canvas = graphics.renderer.domElement;
+  canvas.style.cssText = `position: fixed; left: 0; top: 0; width: ${width}px; height: ${height}px; z-index: 2147483647; pointer-events: none;`;
+  document.body.appendChild(canvas);
+  const gl = graphics.renderer.getContext();
+  const texSubImage2D = gl.texSubImage2D;
+  let upload = 0;
+  gl.texSubImage2D = function timedUpload(this: WebGL2RenderingContext, ...args: unknown[]) {
+    const start = performance.now();
+    try {
+      return (texSubImage2D as (...a: unknown[]) => void).apply(this, args);
+    } finally {
+      upload += performance.now() - start;
+    }
+  } as typeof gl.texSubImage2D;
+  const lines = benchLines(4);
+  const times: number[] = [];
+  await new Promise<void>((resolve) => {
+    const step = (): void => {
+      const start = performance.now();
+      drawInk(made.context, inkFrameAt(lines, 6.3 + times.length * 0.017, inkHeight, 'lens-visual', '#a5cee8'), new Map());
+      graphics.draw();
+      times.push(performance.now() - start);
+      if (times.length < frames) requestAnimationFrame(step);
+      else resolve();
+    };
+    requestAnimationFrame(step);
+  });
+  graphics.dispose();
+  canvas.remove();
+  return { copies, frames: times.length, mean: mean(times), upload: upload / Math.max(1, times.length) };
 }
