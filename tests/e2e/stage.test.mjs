@@ -103,9 +103,7 @@ describe('the GPU lyric stage end to end', { skip: !demoPlayerBinary && 'no demo
       bus,
       dataHome: temporaryDirectory('mirl-stage-e2e-'),
       extra: {
-        MIRL_TEST_SERVICE_LRCLIB: services.lrclib,
-        MIRL_TEST_SERVICE_AMLL: services.amll,
-        MIRL_TEST_SERVICE_LIRIQO: services.liriqo,
+        ...services.environment(),
       },
     });
     window = await app.windowId();

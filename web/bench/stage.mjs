@@ -126,9 +126,7 @@ async function inWebKit() {
       bus,
       dataHome: temporaryDirectory('mirl-bench-'),
       extra: {
-        MIRL_TEST_SERVICE_LRCLIB: services.lrclib,
-        MIRL_TEST_SERVICE_AMLL: services.amll,
-        MIRL_TEST_SERVICE_LIRIQO: services.liriqo,
+        ...services.environment(),
       },
     });
     await waitFor(
