@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "host/control_characters.h"
+
 namespace mirl::bridge {
 namespace {
 
@@ -222,6 +224,11 @@ Result<std::string> run_shell_command(const WindowHandlers& handlers, std::strin
   }
   if (name == is_fullscreen_command) {
     return dump(ordered_json(handlers.is_fullscreen()));
+  }
+  // A NUL would end the text where WebKit reads it, and a line break would forge a second line, so
+  // such a name is refused as a whole rather than shown.
+  if (has_control_character(name)) {
+    return Failure{std::string(control_character_name_text)};
   }
   std::string text = "Command ";
   text.append(name).append(" not found");

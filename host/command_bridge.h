@@ -66,7 +66,11 @@ inline constexpr std::string_view set_always_on_top_command = "set_always_on_top
 inline constexpr std::string_view set_fullscreen_command = "set_fullscreen";
 inline constexpr std::string_view is_fullscreen_command = "is_fullscreen";
 
-// Serves a name that is not one of the four commands: the three window operations, and
+inline constexpr std::string_view control_character_name_text =
+    "The command name holds a control character.";
+
+// Serves a name that is not one of the four commands: the three window operations,
+// `control_character_name_text` for a name with a control character in it, and
 // "Command {} not found" for everything else. Answers the JSON text of the reply.
 Result<std::string> run_shell_command(const WindowHandlers& handlers, std::string_view name,
                                       const nlohmann::json& args);

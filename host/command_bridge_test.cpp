@@ -300,5 +300,26 @@ TEST(ShellCommands, EveryOtherNameIsNotFound) {
   }
 }
 
+TEST(ShellCommands, ANameWithAControlCharacterIsRefusedWhole) {
+  using namespace std::string_literals;
+  FakeWindow window;
+  const std::vector<std::string> names = {"media_sessions\0x"s,
+                                          "set_fullscreen\0"s,
+                                          "media_sessions\nCommand x",
+                                          "\x1B[2J",
+                                          "is_fullscreen\r",
+                                          "a\xC2\x85"
+                                          "b",
+                                          "a\xE2\x80\xA8"
+                                          "b",
+                                          "\x7F"};
+  for (const auto& name : names) {
+    const auto answer = run_shell_command(window.handlers(), name, json());
+    ASSERT_FALSE(answer.ok()) << name;
+    EXPECT_EQ(answer.error(), "The command name holds a control character.") << name;
+  }
+  EXPECT_FALSE(window.fullscreen);
+}
+
 }  // namespace
 }  // namespace mirl::bridge

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "host/control_characters.h"
 #include "host/platform/standard_streams.h"
 
 namespace mirl {
@@ -32,10 +33,11 @@ std::string probe_count_line(std::size_t sessions) {
 }
 
 std::string probe_session_line(const media::MediaSession& session) {
+  // A player's texts could otherwise start a line of their own that reads like another session.
   std::string line;
-  line.append(session.id).append(" | ");
-  line.append(session.title).append(" | ");
-  line.append(session.artist).append(" | ");
+  line.append(without_control_characters(session.id)).append(" | ");
+  line.append(without_control_characters(session.title)).append(" | ");
+  line.append(without_control_characters(session.artist)).append(" | ");
   line.append("playing=").append(session.playing ? "true" : "false").append(" | ");
   line.append(format_seconds(session.position)).append("/");
   line.append(format_seconds(session.duration)).append("s");

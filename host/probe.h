@@ -24,6 +24,7 @@ int print_probe(const Result<std::vector<media::MediaSession>>& snapshot, std::F
 std::string format_seconds(double seconds);
 
 std::string probe_count_line(std::size_t sessions);
+// One session on exactly one line: control characters in the player's texts become spaces.
 std::string probe_session_line(const media::MediaSession& session);
 
 }  // namespace mirl

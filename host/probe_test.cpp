@@ -56,6 +56,42 @@ TEST(ProbeLinesTest, WritesTheCountAndOneLinePerSession) {
   EXPECT_EQ(probe_session_line(paused), "vlc | a | b |  | playing=false | 0/0s");
 }
 
+struct LineCase {
+  const char* name;
+  media::MediaSession session;
+  std::string line;
+};
+
+TEST(ProbeLinesTest, ControlCharactersInPlayerTextsNeverMakeASecondLine) {
+  const auto with = [](std::string id, std::string title, std::string artist) {
+    return media::MediaSession{
+        std::move(id), std::move(title), std::move(artist), "", true, 1, 2, 1};
+  };
+  const std::vector<LineCase> cases = {
+      {"forged session in the title",
+       with("demo", "Real\nfake | Injected | Nobody | playing=true | 1/2s", "Artist"),
+       "demo | Real fake | Injected | Nobody | playing=true | 1/2s | Artist | playing=true | 1/2s"},
+      {"carriage return in the artist", with("demo", "Song", "A\rB"),
+       "demo | Song | A B | playing=true | 1/2s"},
+      {"escape sequence in the id", with("x\x1B[2J", "Song", "Artist"),
+       "x [2J | Song | Artist | playing=true | 1/2s"},
+      {"NUL, tab and DEL", with("demo", std::string("a\0b\tc\x7F", 6), "Artist"),
+       "demo | a b c  | Artist | playing=true | 1/2s"},
+      {"C1 and Unicode line separators",
+       with("demo",
+            "a\xC2\x85"
+            "b\xE2\x80\xA8"
+            "c",
+            "Artist"),
+       "demo | a b c | Artist | playing=true | 1/2s"},
+  };
+  for (const auto& c : cases) {
+    const auto line = probe_session_line(c.session);
+    EXPECT_EQ(line, c.line) << c.name;
+    EXPECT_EQ(line.find_first_of(std::string("\n\r\0", 3)), std::string::npos) << c.name;
+  }
+}
+
 struct FileClose {
   void operator()(std::FILE* file) const {
     std::fclose(file);  // NOLINT(cppcoreguidelines-owning-memory): the unique_ptr is the owner
