@@ -385,30 +385,40 @@ describe('the bending shaders at known places', () => {
   });
 
   /** Squares of colour at the spots of a 1200 × 675 ink, seen through the direct path on a 756 × 425 quad. */
-  function look(lens: number, ship: number, probes: [number, number][], fill = false): Promise<number[][]> {
+  interface Look {
+    probes: number[][];
+    /** Where each spot's colour shows, in fractions of the picture. */
+    centres: [number, number][];
+  }
+
+  /** Squares of colour at the spots of a 1200 × 675 ink, seen through the direct path on a 756 × 425 quad. */
+  function look(lens: number, ship: number, probes: [number, number][], fill = false): Promise<Look> {
     return page.evaluate(
       ({ lens, ship, probes, spots, fill }) => {
         const api = (globalThis as unknown as PageGlobals).mirlStage;
-        const ink = document.createElement('canvas');
-        ink.width = 1200;
-        ink.height = 675;
-        const context = ink.getContext('2d') as CanvasRenderingContext2D;
+        const made = api.createInkCanvas(675);
+        if (!made) throw new Error('no 2D context');
+        const { canvas: ink, context } = made;
         if (fill) {
           context.fillStyle = '#ffffff';
           context.fillRect(0, 0, 1200, 675);
         }
         for (const spot of spots) {
           context.fillStyle = `rgb(${spot.colour.join(',')})`;
-          context.fillRect(spot.at[0] * 1200 - 15, spot.at[1] * 675 - 15, 30, 30);
+          context.fillRect(spot.at[0] * 1200 - 10, spot.at[1] * 675 - 10, 20, 20);
         }
         const graphics = api.createStageGraphics(ink, 'direct');
+        graphics.renderer.setPixelRatio(1);
         graphics.renderer.setSize(756, 425, false);
         graphics.uniforms.lens.value = lens;
         graphics.uniforms.ship.value = ship;
         graphics.draw();
         const pixels = api.readCanvas(graphics.renderer.domElement);
         graphics.dispose();
-        return probes.map(([x, y]) => api.pixelAt(pixels, x, y));
+        return {
+          probes: probes.map(([x, y]) => api.pixelAt(pixels, x, y)),
+          centres: spots.map((spot) => api.colourCentre(pixels, spot.colour)),
+        };
       },
       { lens, ship, probes, spots: SPOTS, fill },
     );
@@ -419,10 +429,15 @@ describe('the bending shaders at known places', () => {
     { name: 'ship', lens: 0, ship: 1, place: shipPlace },
     { name: 'lens', lens: 1, ship: 0, place: lensPlace },
   ])('$name puts each spot where the program says', async ({ lens, ship, place }) => {
-    const seen = await look(lens, ship, SPOTS.map((s) => place(...s.at)));
+    const places = SPOTS.map((s) => place(...s.at));
+    const seen = await look(lens, ship, places);
     SPOTS.forEach((spot, i) => {
-      const [r, g, b, a] = seen[i] as number[];
-      expect([r, g, b, a], `spot at ${spot.at.join(', ')}`).toEqual([...spot.colour, 255]);
+      const [x, y] = places[i] as [number, number];
+      const [cx, cy] = seen.centres[i] as [number, number];
+      // Within a pixel and a half of the place the program gives, and in the spot's own colour there.
+      expect(Math.abs(cx - x) * 756, `x of the spot at ${spot.at.join(', ')}`).toBeLessThan(1.5);
+      expect(Math.abs(cy - y) * 425, `y of the spot at ${spot.at.join(', ')}`).toBeLessThan(1.5);
+      expect(seen.probes[i], `colour at ${spot.at.join(', ')}`).toEqual([...spot.colour, 255]);
     });
   });
 
@@ -434,16 +449,16 @@ describe('the bending shaders at known places', () => {
     });
     expect(moved.length).toBeGreaterThanOrEqual(2);
     const seen = await look(0, 1, moved.map((s) => s.at));
-    for (const pixel of seen) expect(pixel[3]).toBe(0);
+    for (const pixel of seen.probes) expect(pixel[3]).toBe(0);
   });
 
   test('top and bottom fade over the last 15%, measured on the quad; the lens leaves an empty border', async () => {
     const flat = await look(0, 0, [[0.5, 0.1], [0.5, 0.5], [0.5, 0.95], [0.5, 0.999]], true);
     // p.y 0.8 and -0.9: 1 - smoothstep(0.7, 1, |p.y|) = 0.741 and 0.259.
-    const alphas = flat.map((p) => p[3] ?? NaN);
+    const alphas = flat.probes.map((p) => p[3] ?? NaN);
     [189, 255, 66, 0].forEach((expected, i) => expect(Math.abs((alphas[i] ?? NaN) - expected)).toBeLessThanOrEqual(1));
     const lens = await look(1, 0, [[0.01, 0.5], [0.05, 0.5], [0.02, 0.02], [0.5, 0.5]], true);
-    expect(lens.map((p) => p[3])).toEqual([0, 255, 0, 255]);
+    expect(lens.probes.map((p) => p[3])).toEqual([0, 255, 0, 255]);
   });
 });
 

@@ -118,6 +118,27 @@ export function regionStats(pixels: Pixels, [x0, y0, x1, y1]: Region): RegionSta
   };
 }
 
+/** Centre, in fractions of the picture, of the opaque pixels within 40 levels of a colour; NaN when none. */
+export function colourCentre(pixels: Pixels, [r, g, b]: readonly number[]): [number, number] {
+  const { width, height, data } = pixels;
+  let n = 0;
+  let sx = 0;
+  let sy = 0;
+  for (let at = 0; at < data.length; at += 4) {
+    if ((data[at + 3] ?? 0) < 200) continue;
+    const near =
+      Math.abs((data[at] ?? 0) - (r ?? 0)) <= 40 &&
+      Math.abs((data[at + 1] ?? 0) - (g ?? 0)) <= 40 &&
+      Math.abs((data[at + 2] ?? 0) - (b ?? 0)) <= 40;
+    if (!near) continue;
+    const pixel = at / 4;
+    n += 1;
+    sx += (pixel % width) + 0.5;
+    sy += Math.floor(pixel / width) + 0.5;
+  }
+  return n ? [sx / n / width, sy / n / height] : [Number.NaN, Number.NaN];
+}
+
 /** One pixel at fractions of the picture. */
 export function pixelAt(pixels: Pixels, fx: number, fy: number): number[] {
   const x = Math.min(pixels.width - 1, Math.floor(fx * pixels.width));
