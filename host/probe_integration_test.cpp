@@ -112,6 +112,23 @@ TEST(ProbeTest, PrintsPlayersInTheOrderTheyConnected) {
             "first |  |  | playing=false | 12.5/0s\n");
 }
 
+TEST(ProbeTest, LeavesOutAHungPlayerAndPrintsTheOthers) {
+  const DemoPlayerProcess healthy({"--name", "healthy", "--title", "Fine", "--status", "Paused",
+                                   "--length", "180", "--position", "10", "--artist", "Artist"});
+  ASSERT_TRUE(healthy.ready());
+  // Quicker than D-Bus's own default time-out of 25 s, so only the probe's own time-out leaves
+  // it out.
+  const DemoPlayerProcess hung({"--name", "hung", "--delay-ms", "20000"});
+  ASSERT_TRUE(hung.ready());
+
+  const auto result = probe();
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "Windows media bridge OK; 1 session(s)\n"
+            "healthy | Fine | Artist | playing=false | 10/180s\n");
+}
+
 TEST(ProbeTest, TheArgumentCountsWhereverItStands) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--probe"}, {"first", "--probe"}, {"--probe", "--Probe", "last"}}) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,12 +89,19 @@ class SessionManager {
 // Obtains a fresh manager for one call.
 using ManagerRequest = std::function<Result<std::unique_ptr<SessionManager>>()>;
 
+// How long a backend waits for one player, whatever the platform. A player that takes longer is
+// broken, and one broken player must never hold up the others or the window: it is left out of a
+// snapshot, and an action or a picture asked of it ends with the platform's error text.
+inline constexpr std::chrono::milliseconds snapshot_read_timeout{2000};
+inline constexpr std::chrono::milliseconds player_call_timeout{5000};
+
 // What a manager is wanted for, so a backend can read its sessions in the way that suits.
 enum class SessionUse {
   // Every session will be read: a backend may ask all its players at once, so players that hang
-  // cost one wait together instead of one each.
+  // cost one wait together instead of one each. Each waits `snapshot_read_timeout` at most.
   snapshot,
-  // One session will be found by its id and acted on: only that one should be asked.
+  // One session will be found by its id and acted on: only that one should be asked, waiting
+  // `player_call_timeout` at most.
   one_session,
 };
 

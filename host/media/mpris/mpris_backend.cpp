@@ -23,17 +23,19 @@ constexpr std::string_view mirror_player = "org.mpris.MediaPlayer2.playerctld";
 constexpr const char* object_path = "/org/mpris/MediaPlayer2";
 constexpr const char* player_interface = "org.mpris.MediaPlayer2.Player";
 
-// Calls wait as long as D-Bus itself lets them (its default of 25 s): a player that never
-// answers is dropped after that instead of holding the snapshot for ever.
-constexpr int call_timeout = -1;
+// How long each D-Bus call of a manager may take, in GDBus's milliseconds.
+int call_timeout(SessionUse use) {
+  const auto timeout = use == SessionUse::snapshot ? snapshot_read_timeout : player_call_timeout;
+  return static_cast<int>(timeout.count());
+}
 
-Result<VariantPtr> call(GDBusConnection* connection, const char* destination, const char* path,
-                        const char* interface, const char* method, GVariant* parameters,
-                        const GVariantType* reply_type) {
+Result<VariantPtr> call(GDBusConnection* connection, int timeout, const char* destination,
+                        const char* path, const char* interface, const char* method,
+                        GVariant* parameters, const GVariantType* reply_type) {
   ErrorSlot error;
   VariantPtr reply(g_dbus_connection_call_sync(
       connection, destination, path, interface, method, parameters, reply_type,
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, call_timeout, nullptr, error.out()));
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, timeout, nullptr, error.out()));
   if (!reply) return Failure{gerror_text(error.get())};
   return reply;
 }
@@ -92,7 +94,8 @@ class PrivateContext {
 
 // Sends every call at once and waits until each has its answer or has timed out; the answers
 // come in the order of the calls. Slow players thus wait side by side, not one after another.
-std::vector<Answer> call_all(GDBusConnection* connection, const std::vector<BusCall>& calls) {
+std::vector<Answer> call_all(GDBusConnection* connection, int timeout,
+                             const std::vector<BusCall>& calls) {
   struct Waiting {
     Answer* answer;
     std::size_t* open;
@@ -107,8 +110,7 @@ std::vector<Answer> call_all(GDBusConnection* connection, const std::vector<BusC
     waiting.push_back({&answers[index], &open});
     g_dbus_connection_call(
         connection, each.destination.c_str(), each.path, each.interface, each.method,
-        each.parameters.get(), each.reply_type, G_DBUS_CALL_FLAGS_NO_AUTO_START, call_timeout,
-        nullptr,
+        each.parameters.get(), each.reply_type, G_DBUS_CALL_FLAGS_NO_AUTO_START, timeout, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           const auto* slot = static_cast<Waiting*>(data);
           ErrorSlot error;
@@ -132,9 +134,10 @@ std::vector<Answer> call_all(GDBusConnection* connection, const std::vector<BusC
 class MprisSession : public Session {
  public:
   // `reading` is the answer to the player's GetAll when the manager already asked for it.
-  MprisSession(GObjectPtr<GDBusConnection> connection, std::string bus_name,
+  MprisSession(GObjectPtr<GDBusConnection> connection, int timeout, std::string bus_name,
                std::optional<Answer> reading)
       : connection_(std::move(connection)),
+        timeout_(timeout),
         bus_name_(std::move(bus_name)),
         reading_(std::move(reading)) {}
 
@@ -191,8 +194,8 @@ class MprisSession : public Session {
         !capability_of(properties_.get(), capability)) {
       return false;
     }
-    auto reply = call(connection_.get(), bus_name_.c_str(), object_path, player_interface, method,
-                      nullptr, nullptr);
+    auto reply = call(connection_.get(), timeout_, bus_name_.c_str(), object_path, player_interface,
+                      method, nullptr, nullptr);
     if (!reply.ok()) return Failure{reply.error()};
     return true;
   }
@@ -203,7 +206,7 @@ class MprisSession : public Session {
     if (!reading_) {
       std::vector<BusCall> calls;
       calls.push_back(player_properties_call(bus_name_));
-      reading_ = std::move(call_all(connection_.get(), calls).front());
+      reading_ = std::move(call_all(connection_.get(), timeout_, calls).front());
     }
     if (!reading_->reply.ok()) return &reading_->reply.error();
     if (!properties_)
@@ -212,6 +215,7 @@ class MprisSession : public Session {
   }
 
   GObjectPtr<GDBusConnection> connection_;
+  int timeout_;
   std::string bus_name_;
   std::optional<Answer> reading_;
   VariantPtr properties_;
@@ -223,7 +227,8 @@ class MprisManager : public SessionManager {
       : connection_(std::move(connection)), use_(use) {}
 
   Result<SessionList> sessions() override {
-    auto names = call(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    const int timeout = call_timeout(use_);
+    auto names = call(connection_.get(), timeout, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                       "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"));
     if (!names.ok()) return Failure{names.error()};
     const auto bus_names = player_names(names.value().get());
@@ -236,7 +241,7 @@ class MprisManager : public SessionManager {
     if (read_all) {
       for (const auto& bus_name : bus_names) calls.push_back(player_properties_call(bus_name));
     }
-    auto answers = call_all(connection_.get(), calls);
+    auto answers = call_all(connection_.get(), timeout, calls);
 
     std::vector<Player> players;
     players.reserve(bus_names.size());
@@ -257,8 +262,9 @@ class MprisManager : public SessionManager {
 
     SessionList list;
     for (auto& player : players) {
-      list.push_back(std::make_unique<MprisSession>(
-          retain(connection_.get()), std::move(player.bus_name), std::move(player.properties)));
+      list.push_back(std::make_unique<MprisSession>(retain(connection_.get()), timeout,
+                                                    std::move(player.bus_name),
+                                                    std::move(player.properties)));
     }
     return list;
   }

@@ -101,7 +101,7 @@ TEST(MprisSnapshotTest, LeavesOutANameWhoseOwnerServesNoPlayer) {
 }
 
 TEST(MprisSnapshotTest, LeavesOutPlayersThatDoNotAnswerInTimeAndAsksThemAllAtOnce) {
-  // Slower than D-Bus's 25-second default time-out.
+  // Slower than any time-out.
   const DemoPlayerProcess stuck({"--name", "stuck", "--delay-ms", "40000"});
   ASSERT_TRUE(stuck.ready());
   const DemoPlayerProcess live({"--name", "live", "--title", "Still here"});
@@ -128,7 +128,7 @@ TEST(MprisSnapshotTest, ASlowPlayerWithinTheTimeOutStaysWithItsOwnProperties) {
   // Each of the two in turn is the slow one, so that whatever order the bus lists their names
   // in, one answer comes back before the other's although it was asked second.
   for (const bool first_is_slow : {true, false}) {
-    const auto delay = [](bool slow) { return slow ? "1500" : "0"; };
+    const auto delay = [](bool slow) { return slow ? "1000" : "0"; };
     const DemoPlayerProcess first(
         {"--name", "first", "--delay-ms", delay(first_is_slow), "--title", "First"});
     ASSERT_TRUE(first.ready());
@@ -142,6 +142,22 @@ TEST(MprisSnapshotTest, ASlowPlayerWithinTheTimeOutStaysWithItsOwnProperties) {
     EXPECT_EQ(sessions[0].title, "First");
     EXPECT_EQ(sessions[1].title, "Second");
   }
+}
+
+TEST(MprisSnapshotTest, AHungPlayerIsLeftOutEveryTimeWhileTheOthersShow) {
+  // Far slower than the snapshot's time-out for one player, yet quicker than D-Bus's own default
+  // of 25 s: only the snapshot's own time-out can leave it out.
+  const DemoPlayerProcess healthy({"--name", "healthy", "--title", "Fine"});
+  ASSERT_TRUE(healthy.ready());
+  const DemoPlayerProcess hung({"--name", "hung", "--delay-ms", "20000", "--title", "Stuck"});
+  ASSERT_TRUE(hung.ready());
+
+  for (int poll = 0; poll < 3; ++poll) {
+    const auto sessions = snapshot();
+    ASSERT_EQ(ids(sessions), (std::vector<std::string>{"healthy"})) << "poll " << poll;
+    EXPECT_EQ(sessions.front().title, "Fine");
+  }
+  EXPECT_GT(hung.held_calls(), 0U) << "the hung player was asked and has not answered";
 }
 
 TEST(MprisSnapshotTest, ReplacesTextThatIsNotUtf8) {

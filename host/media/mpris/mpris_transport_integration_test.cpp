@@ -163,6 +163,42 @@ TEST(MprisControlTest, ASlowPlayerIsAnsweredOnceItAnswers) {
   EXPECT_EQ(player.calls(), strings{"Next"});
 }
 
+// The hung player is far slower than a call's time-out, yet quicker than D-Bus's own default of
+// 25 s: only the backend's own time-out ends the call before the player answers.
+constexpr const char* hung_delay_ms = "20000";
+
+TEST(MprisControlTest, AHungPlayerEndsInTheTimeOutTextAndACallQueuedBehindIsServed) {
+  const DemoPlayerProcess healthy({"--name", "healthy", "--title", "Song"});
+  ASSERT_TRUE(healthy.ready());
+  const DemoPlayerProcess hung({"--name", "hung", "--title", "Song", "--delay-ms", hung_delay_ms});
+  ASSERT_TRUE(hung.ready());
+
+  // One after another, as the control lane runs them.
+  const auto stuck = media_control("hung", "toggle");
+  const auto next = media_control("healthy", "next");
+
+  ASSERT_FALSE(stuck.ok());
+  EXPECT_EQ(stuck.error(), "Timeout was reached (0x00000018)");
+  ASSERT_TRUE(next.ok()) << next.error();
+  EXPECT_TRUE(next.value());
+  EXPECT_EQ(healthy.calls(), strings{"Next"});
+}
+
+TEST(MprisArtworkTest, AHungPlayerGivesNoPictureOnceTheCallTimesOut) {
+  const std::string png =
+      "data:image/png;base64,"
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+      "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+  const DemoPlayerProcess hung({"--title", "Song", "--artist", "Artist", "--album", "Album",
+                                "--art-url", png, "--delay-ms", hung_delay_ms});
+  ASSERT_TRUE(hung.ready());
+
+  const auto result = media_artwork("demo", "Song", "Artist", "Album");
+
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value(), std::nullopt);
+}
+
 // A directory of artwork files that goes away with the test.
 class ArtworkFiles {
  public:
