@@ -77,7 +77,7 @@ function photographUntil(desktop, window, path, box, check, unlike) {
   return waitFor(() => {
     const count = brightPixels(desktop, captureWindow(desktop, window, path), box);
     if (unlike && differingPixels(desktop, unlike, path) < 500) return null;
-    return check(count) ? { count } : null;
+    return check(count, path) ? { count } : null;
   }, `the picture in ${path}`, { attempts: 50, pauseMs: 100 });
 }
 
@@ -168,7 +168,13 @@ describe('the GPU lyric stage end to end', { skip: !demoPlayerBinary && 'no demo
       const state = await stageState();
       return state.box.width > 1200 ? state : null;
     }, 'the fullscreen stage');
-    await photographUntil(desktop, window, join(screenshots, 'immersive.png'), box, (n) => n > 2000);
+    // The window shows the fullscreen layout only a moment after the page has it: until then the
+    // photograph still holds the sidebar, whose brand is bright in the top left corner.
+    const corner = { x: 0, y: 0, width: 200, height: 100 };
+    await photographUntil(
+      desktop, window, join(screenshots, 'immersive.png'), box,
+      (n, image) => n > 2000 && brightPixels(desktop, image, corner) === 0,
+    );
     assert.equal((await stageState()).gpu, true);
     await app.execute(`document.getElementById('fullscreen').click();`);
     await waitFor(() => app.execute('return !document.body.classList.contains("immersive");'), 'leaving immersive mode');
