@@ -32,6 +32,15 @@ export const PREVIEW_NOTICE =
 const WAITING = 'WAITING FOR MUSIC';
 const FIRST_LOOP_DELAY_MS = 1000;
 const LOOP_PAUSE_MS = 500;
+// A thousandth of the bar is less than a pixel of it at any width the window takes. Writing each
+// frame's value instead repaints the player bar on every frame, which is most of a frame's CPU
+// time where the page is painted in software.
+const PROGRESS_STEP = 0.001;
+
+/** Writes a text only when it differs: even an equal text replaces the node, which is laid out and repainted. */
+function writeText(element: HTMLElement, text: string): void {
+  if (element.textContent !== text) element.textContent = text;
+}
 
 export interface ShellEnvironment {
   document: Document;
@@ -138,7 +147,7 @@ export class Shell implements ShellContext {
   async pollSessions(): Promise<void> {
     const { elements, state, host } = this;
     if (host === null) {
-      elements.bridgeStatus.textContent = PREVIEW_NOTICE;
+      writeText(elements.bridgeStatus, PREVIEW_NOTICE);
       return;
     }
     let sessions: MediaSession[];
@@ -146,7 +155,7 @@ export class Shell implements ShellContext {
       sessions = readSessions(await host.invoke('media_sessions'));
     } catch (error) {
       const text = failureText(error);
-      elements.bridgeStatus.textContent = `Bridge error: ${text}`;
+      writeText(elements.bridgeStatus, `Bridge error: ${text}`);
       this.showStatus(`Windows media bridge: ${text}`);
       return;
     }
@@ -163,7 +172,7 @@ export class Shell implements ShellContext {
       state.trackKey = '';
       this.followSession();
     }
-    elements.bridgeStatus.textContent = `Windows media bridge connected \u00b7 ${sessions.length} player(s) found.`;
+    writeText(elements.bridgeStatus, `Windows media bridge connected \u00b7 ${sessions.length} player(s) found.`);
     const followed = sessions.find((session) => session.id === state.followedId);
     if (state.followedId === '' || followed === undefined) return;
     state.current = followed;
@@ -200,14 +209,15 @@ export class Shell implements ShellContext {
     const { elements, state } = this;
     const session = state.current;
     this.artwork?.track(session);
-    elements.stage.setAttribute('data-playing', session.playing ? 'true' : 'false');
-    elements.trackTitle.textContent = session.title === '' ? 'Untitled media' : session.title;
-    elements.trackArtist.textContent = session.artist === '' ? session.id : session.artist;
-    elements.sourceLabel.textContent = session.id === '' ? 'AUTO DETECT' : playerName(session.id).toUpperCase();
-    elements.toggle.textContent = session.playing ? '\u2161' : '\u25b6';
+    const playing = session.playing ? 'true' : 'false';
+    if (elements.stage.getAttribute('data-playing') !== playing) elements.stage.setAttribute('data-playing', playing);
+    writeText(elements.trackTitle, session.title === '' ? 'Untitled media' : session.title);
+    writeText(elements.trackArtist, session.artist === '' ? session.id : session.artist);
+    writeText(elements.sourceLabel, session.id === '' ? 'AUTO DETECT' : playerName(session.id).toUpperCase());
+    writeText(elements.toggle, session.playing ? '\u2161' : '\u25b6');
     const idle = session.id === '';
     for (const button of [elements.toggle, elements.previous, elements.next]) button.disabled = idle;
-    elements.syncLabel.textContent = state.syncState;
+    writeText(elements.syncLabel, state.syncState);
     this.timing.refresh();
   }
 
@@ -257,7 +267,9 @@ export class Shell implements ShellContext {
     const progress = progressFraction(position, duration);
     if (elapsed !== shownClock.elapsed) elements.elapsed.textContent = shownClock.elapsed = elapsed;
     if (total !== shownClock.duration) elements.duration.textContent = shownClock.duration = total;
-    if (progress !== shownClock.progress) elements.progress.value = shownClock.progress = progress;
+    const moved = Math.abs(progress - shownClock.progress) >= PROGRESS_STEP;
+    const atEnd = progress !== shownClock.progress && (progress === 0 || progress === 1);
+    if (moved || atEnd) elements.progress.value = shownClock.progress = progress;
   }
 
   private startLookupOnNewTrack(session: MediaSession): void {
