@@ -226,4 +226,21 @@ describe('seeking by lyric and per-track offsets', () => {
     expect(await page.evaluate(() => localStorage.getItem('mirl-lyric-offsets'))).toBe('{}');
     await page.close();
   });
+
+  test('a click on the word the GPU stage draws in the middle moves the player to that word', async () => {
+    const page = await open({ sessions: [session('vlc', 'Song', false, 21.3)] });
+    await eventually(() => text(page, '#track-title')).toBe('Song');
+    const words = '[00:20.00]<00:20.00>Hold <00:21.00>steady <00:22.00>now\n[00:24.00]<00:24.00>Another <00:25.00>line';
+    await page.setInputFiles('#lrc', { name: 'words.lrc', mimeType: 'text/plain', buffer: Buffer.from(words) });
+    await eventually(() => page.evaluate(() => document.querySelector('#stage')!.classList.contains('gpu-lyrics'))).toBe(true);
+    await page.evaluate(() => (window.fakeHost.calls = []));
+    const box = (await page.locator('.lyric-canvas').boundingBox())!;
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height * 0.52);
+    await eventually(() => page.evaluate(() => window.fakeHost.calls.find((call) => call.startsWith('media_seek')))).toBe(
+      'media_seek {"id":"vlc","position":21}',
+    );
+    await page.mouse.click(box.x + 4, box.y + 4);
+    expect(await page.evaluate(() => window.fakeHost.calls.filter((call) => call.startsWith('media_seek')))).toHaveLength(1);
+    await page.close();
+  });
 });

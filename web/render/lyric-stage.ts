@@ -9,7 +9,8 @@ import type { LyricLine } from '../lyrics/model';
 import { findLineIndex } from '../lyrics/lines';
 import type { LyricStage } from '../player/seams';
 import { createStageGraphics, type StageGraphics } from './stage-graphics';
-import { createInkCanvas, drawInk, stageFont, type SplitCache } from './stage-ink';
+import { createInkCanvas, drawInk, INK_WIDTH, stageFont, type SplitCache } from './stage-ink';
+import { entryTimeAt, inkCoordinatesAt, type DrawnEntry } from './stage-hit';
 import {
   animatedIndex,
   canDrawNow,
@@ -75,6 +76,9 @@ function liveStage(
   let shown = false;
   let disposed = false;
   const splitCache: SplitCache = new Map();
+  // Where the last drawing put each entry, and through which shader, for clicks on the stage.
+  const drawn: DrawnEntry[] = [];
+  let drawnUniforms = styleUniforms('lens-visual');
 
   const show = (visible: boolean): void => {
     if (visible === shown) return;
@@ -147,6 +151,7 @@ function liveStage(
     splitCache.clear();
     lines = null;
     entries = [];
+    drawn.length = 0;
     animated = -1;
     lastKey = '';
     lastSlot = -1;
@@ -237,8 +242,24 @@ function liveStage(
         sounding,
       },
       splitCache,
+      drawn,
     );
+    drawnUniforms = uniforms;
     graphics.draw();
+  }
+
+  function timeAt(clientX: number, clientY: number): number | undefined {
+    if (disposed || !shown || !container.classList.contains(GPU_CLASS)) return undefined;
+    const box = canvas.getBoundingClientRect();
+    if (box.width === 0 || box.height === 0) return undefined;
+    const spot = inkCoordinatesAt(
+      (clientX - box.left) / box.width,
+      (clientY - box.top) / box.height,
+      drawnUniforms.lens,
+      drawnUniforms.ship,
+    );
+    if (spot === null) return undefined;
+    return entryTimeAt(drawn, spot.u * INK_WIDTH, (1 - spot.v) * ink.height);
   }
 
   function dispose(): void {
@@ -254,5 +275,5 @@ function liveStage(
     container.classList.remove(GPU_CLASS);
   }
 
-  return { render, clear, dispose };
+  return { render, clear, dispose, timeAt };
 }

@@ -14,6 +14,7 @@ import {
   stageLabel,
   type StageEntry,
 } from './stage-math';
+import type { DrawnEntry } from './stage-hit';
 
 /** Width of the ink canvas; its height follows the stage canvas's aspect. */
 export const INK_WIDTH = 1200;
@@ -101,14 +102,16 @@ export type SplitCache = Map<string, string[]>;
 
 const ORBIT_TURN = -0.18;
 
-export function drawInk(context: InkContext, frame: InkFrame, splitCache: SplitCache): void {
+/** Draws one frame; where each entry went is written into `drawn`, so a click can find it. */
+export function drawInk(context: InkContext, frame: InkFrame, splitCache: SplitCache, drawn: DrawnEntry[] = []): void {
   const h = frame.height;
   context.clearRect(0, 0, INK_WIDTH, h);
   context.textAlign = 'center';
   context.textBaseline = 'middle';
+  drawn.length = 0;
   for (let i = frame.first; i <= frame.last; i += 1) {
     const entry = frame.entries[i];
-    if (entry) drawEntry(context, frame, splitCache, entry, i);
+    if (entry) drawn.push(drawEntry(context, frame, splitCache, entry, i));
   }
 }
 
@@ -118,7 +121,7 @@ function drawEntry(
   splitCache: SplitCache,
   entry: StageEntry,
   i: number,
-): void {
+): DrawnEntry {
   const h = frame.height;
   const d = i - frame.animated;
   const y = 0.52 * h + d * h * (entry.line ? 0.3 : 0.23);
@@ -164,6 +167,15 @@ function drawEntry(
     context.fillText(row, 0, (r - (rows.length - 1) / 2) * size * 1.16);
   });
   context.restore();
+  return {
+    time: entry.time,
+    x: INK_WIDTH / 2 + offset.x,
+    y,
+    rotation: offset.rotation,
+    scale: fit * offset.depth,
+    halfWidth: widest / 2,
+    halfHeight: (rows.length * size * 1.16) / 2,
+  };
 }
 
 /** Rows from the cache; a whole line not seen yet is measured at its largest size and cut if too wide. */
