@@ -127,7 +127,8 @@ describe('with demo players', { skip: !demoPlayerBinary && 'no demo player built
       '--name', 'fast', '--title', 'Quick', '--artist', 'Runner', '--album', 'Track',
       '--art-url', `data:image/png;base64,${pixel}`,
     ]);
-    await startDemoPlayer(bus, ['--name', 'slow', '--title', 'Drag', '--delay-ms', '3000']);
+    // Slow, yet within the snapshot's 2 s for one player, so the poll still lists it.
+    await startDemoPlayer(bus, ['--name', 'slow', '--title', 'Drag', '--delay-ms', '1500']);
     const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
     const fast = { id: 'fast', title: 'Quick', artist: 'Runner', album: 'Track' };
 
