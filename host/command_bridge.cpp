@@ -98,7 +98,7 @@ std::function<Result<std::string>()> guarded(Work work) {
 }
 
 Dispatch prepare_media_sessions(const CommandHandlers& handlers) {
-  return CommandJob{Lane::worker,
+  return CommandJob{Lane::sessions,
                     guarded([work = handlers.media_sessions]() -> Result<std::string> {
                       auto sessions = work();
                       if (!sessions.ok()) {
@@ -139,8 +139,8 @@ Dispatch prepare_media_artwork(const CommandHandlers& handlers, const json& args
     }
     fields.push_back(std::move(field).value());
   }
-  return CommandJob{Lane::worker, guarded([work = handlers.media_artwork,
-                                           fields = std::move(fields)]() -> Result<std::string> {
+  return CommandJob{Lane::artwork, guarded([work = handlers.media_artwork,
+                                            fields = std::move(fields)]() -> Result<std::string> {
                       const auto artwork = work(fields[0], fields[1], fields[2], fields[3]);
                       if (!artwork.ok()) {
                         return Failure{artwork.error()};
@@ -167,8 +167,8 @@ Dispatch prepare_lyric_catalog(const CommandHandlers& handlers, const json& args
     return Failure{duration.error()};
   }
   request.duration = duration.value();
-  return CommandJob{Lane::worker, guarded([work = handlers.lyric_catalog,
-                                           request = std::move(request)]() -> Result<std::string> {
+  return CommandJob{Lane::catalog, guarded([work = handlers.lyric_catalog,
+                                            request = std::move(request)]() -> Result<std::string> {
                       const auto answer = work(request);
                       if (!answer.ok()) {
                         return Failure{answer.error()};

@@ -26,14 +26,20 @@ struct CommandHandlers {
       lyric_catalog;
 };
 
-// Where a command's work may run: any worker thread, or the one control worker that answers
-// transport calls strictly in their order of arrival.
-enum class Lane { worker, control };
+// Where a command's work runs. Each lane has threads of its own, so no kind of call can keep
+// another waiting: many slow artwork fetches or catalog calls never hold up a snapshot, and
+// transport calls are answered strictly in their order of arrival on their one thread.
+enum class Lane {
+  sessions,  // media_sessions
+  control,   // media_control, one call at a time
+  artwork,   // media_artwork, a few at a time
+  catalog,   // lyric_catalog, whose gate admits two at a time
+};
 
 // A decoded call ready to run; running it answers the JSON text of the reply or the error text.
 // It owns copies of everything it needs, so it may run on any thread.
 struct CommandJob {
-  Lane lane = Lane::worker;
+  Lane lane = Lane::sessions;
   std::function<Result<std::string>()> run;
 };
 

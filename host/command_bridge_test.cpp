@@ -111,17 +111,22 @@ TEST(CommandBridge, ControlRunsOnTheControlLaneAndAnswersABoolean) {
   EXPECT_EQ(host.calls, std::vector<std::string>{"demo next"});
 }
 
-TEST(CommandBridge, OtherCommandsRunOnWorkers) {
+TEST(CommandBridge, EveryOtherCommandRunsOnALaneOfItsOwn) {
   FakeHost host;
   const json catalog_args = {
       {"source", "s"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}, {"duration", 1}};
   const json artwork_args = {{"id", "i"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}};
-  for (const auto& [name, args] :
-       {std::pair{"media_sessions", json::object()}, std::pair{"media_artwork", artwork_args},
-        std::pair{"lyric_catalog", catalog_args}}) {
+  struct Case {
+    const char* name;
+    json args;
+    Lane lane;
+  };
+  for (const auto& [name, args, lane] : {Case{"media_sessions", json::object(), Lane::sessions},
+                                         Case{"media_artwork", artwork_args, Lane::artwork},
+                                         Case{"lyric_catalog", catalog_args, Lane::catalog}}) {
     auto dispatch = prepare_command(host.handlers(), name, args);
     ASSERT_TRUE(std::holds_alternative<CommandJob>(dispatch)) << name;
-    EXPECT_EQ(std::get<CommandJob>(dispatch).lane, Lane::worker) << name;
+    EXPECT_EQ(std::get<CommandJob>(dispatch).lane, lane) << name;
   }
 }
 

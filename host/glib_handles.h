@@ -37,6 +37,10 @@ struct GBytesUnref {
 struct GUriUnref {
   void operator()(GUri* uri) const { g_uri_unref(uri); }
 };
+// Frees the pool without waiting: a worker stuck on a hung player must not hold up the exit.
+struct ThreadPoolFree {
+  void operator()(GThreadPool* pool) const { g_thread_pool_free(pool, TRUE, FALSE); }
+};
 
 // One strong reference to a GObject.
 template <typename T>
@@ -52,6 +56,7 @@ using MainContextPtr = std::unique_ptr<GMainContext, GMainContextUnref>;
 using NodeInfoPtr = std::unique_ptr<GDBusNodeInfo, GDBusNodeInfoUnref>;
 using BytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 using UriPtr = std::unique_ptr<GUri, GUriUnref>;
+using ThreadPoolPtr = std::unique_ptr<GThreadPool, ThreadPoolFree>;
 
 // Takes a reference the caller already holds.
 template <typename T>

@@ -1,5 +1,6 @@
 #include "host/shell/script_bridge.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -45,16 +46,6 @@ void run_call(GTask* task) {
   g_task_return_boolean(task, TRUE);
 }
 
-void run_on_worker(GTask* task, gpointer /*source*/, gpointer /*data*/,
-                   GCancellable* /*cancellable*/) {
-  run_call(task);
-}
-
-void run_on_control_lane(gpointer task, gpointer /*pool_data*/) {
-  const auto owned = adopt(static_cast<GTask*>(task));
-  run_call(owned.get());
-}
-
 GObjectPtr<GTask> make_task(std::unique_ptr<PendingCall> call) {
   auto task = adopt(g_task_new(nullptr, nullptr, finish_call, nullptr));
   g_task_set_task_data(task.get(), call.release(), [](gpointer data) {
@@ -72,9 +63,7 @@ bool is_from_start_document(WebKitWebView* view) {
 }  // namespace
 
 ScriptBridge::ScriptBridge(bridge::CommandHandlers commands, bridge::WindowHandlers window)
-    : commands_(std::move(commands)),
-      window_(std::move(window)),
-      control_lane_(g_thread_pool_new(run_on_control_lane, nullptr, 1, TRUE, nullptr)) {}
+    : commands_(std::move(commands)), window_(std::move(window)) {}
 
 void ScriptBridge::attach(WebKitUserContentManager* manager, WebKitWebView* view,
                           const config::ServiceAddresses& services) {
@@ -126,13 +115,9 @@ void ScriptBridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply) 
   pending->reply.reset(webkit_script_message_reply_ref(reply));
   pending->message = retain(message);
   pending->run = std::move(job.run);
-  auto task = make_task(std::move(pending));
-  if (job.lane == bridge::Lane::control) {
-    // The pool's one thread takes calls in the order they were pushed and owns the reference.
-    g_thread_pool_push(control_lane_.get(), task.release(), nullptr);
-  } else {
-    g_task_run_in_thread(task.get(), run_on_worker);
-  }
+  // The lane's work holds the task until it has run; a task dropped at exit goes with it.
+  const std::shared_ptr<GTask> task(make_task(std::move(pending)).release(), g_object_unref);
+  lanes_.push(job.lane, [task] { run_call(task.get()); });
 }
 
 std::string host_marker_script(const config::ServiceAddresses& services) {

@@ -7,12 +7,14 @@
 #include "host/app_config.h"
 #include "host/command_bridge.h"
 #include "host/shell/webkit_handles.h"
+#include "host/work_lanes.h"
 
 namespace mirl::shell {
 
 // Carries the page's calls to the command bridge and its answers back. The four commands run
-// off the window thread: media_control on one worker of its own, strictly in arrival order;
-// the others on the shared worker threads. Answers are always given on the main loop.
+// off the window thread, each on its lane (host/work_lanes.h): media_control on one thread of its
+// own, strictly in arrival order; the others on threads that no other command can fill. Answers
+// are always given on the main loop.
 class ScriptBridge {
  public:
   ScriptBridge(bridge::CommandHandlers commands, bridge::WindowHandlers window);
@@ -32,7 +34,7 @@ class ScriptBridge {
   bridge::CommandHandlers commands_;
   bridge::WindowHandlers window_;
   WebKitWebView* view_ = nullptr;
-  ThreadPoolPtr control_lane_;
+  WorkLanes lanes_;
 };
 
 // The user script that defines window.mirlHost for the page.

@@ -28,11 +28,4 @@ struct ApplicationInfoUnref {
 
 using ApplicationInfoPtr = std::unique_ptr<WebKitApplicationInfo, ApplicationInfoUnref>;
 
-// Frees the pool without waiting: a worker stuck on a hung player must not hold up the exit.
-struct ThreadPoolFree {
-  void operator()(GThreadPool* pool) const { g_thread_pool_free(pool, TRUE, FALSE); }
-};
-
-using ThreadPoolPtr = std::unique_ptr<GThreadPool, ThreadPoolFree>;
-
 }  // namespace mirl::shell
