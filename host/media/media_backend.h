@@ -65,6 +65,9 @@ class Session {
   virtual Result<bool> try_toggle_play_pause() = 0;
   virtual Result<bool> try_skip_previous() = 0;
   virtual Result<bool> try_skip_next() = 0;
+  // Moves the track to `position` from its start. On Windows: the session's
+  // TryChangePlaybackPositionAsync(position), whose 100-ns ticks `Ticks` already are.
+  virtual Result<bool> try_change_playback_position(Ticks position) = 0;
 
   // The picture of the track that `media_properties` describes, as a data URL of an accepted
   // type and size; nothing when there is none or it cannot be read.

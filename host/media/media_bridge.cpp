@@ -21,6 +21,10 @@ Result<bool> MediaBridge::media_control(std::string_view id, std::string_view ac
   return media::media_control(request_for(SessionUse::one_session), id, action);
 }
 
+Result<bool> MediaBridge::media_seek(std::string_view id, double position) const {
+  return media::media_seek(request_for(SessionUse::one_session), id, position);
+}
+
 Result<std::optional<std::string>> MediaBridge::media_artwork(std::string_view id,
                                                               std::string_view title,
                                                               std::string_view artist,

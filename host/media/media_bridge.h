@@ -22,6 +22,8 @@ class MediaBridge {
   [[nodiscard]] Result<std::vector<MediaSession>> snapshot_sessions() const;
   // "toggle", "previous" or "next" for the first session whose id matches.
   [[nodiscard]] Result<bool> media_control(std::string_view id, std::string_view action) const;
+  // Moves the first session whose id matches to `position` seconds from the track's start.
+  [[nodiscard]] Result<bool> media_seek(std::string_view id, double position) const;
   // The picture of the session's track while it still is the track named.
   [[nodiscard]] Result<std::optional<std::string>> media_artwork(std::string_view id,
                                                                  std::string_view title,

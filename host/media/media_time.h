@@ -32,4 +32,11 @@ Ticks ticks_since_1601(UnixTime time);
 // A span of microseconds in ticks; one beyond 64 bits saturates instead of wrapping.
 Ticks ticks_from_microseconds(std::int64_t microseconds);
 
+// A span of the page's seconds in ticks, to the nearest tick; one beyond 64 bits saturates, and
+// NaN is 0.
+Ticks ticks_from_seconds(double seconds);
+
+// A span of ticks in microseconds, to the nearest microsecond (halves away from zero).
+std::int64_t microseconds_from_ticks(Ticks ticks);
+
 }  // namespace mirl::media

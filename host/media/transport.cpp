@@ -47,6 +47,16 @@ Result<bool> media_control(const ManagerRequest& request_manager, std::string_vi
   return Failure{std::string(unsupported_action_text)};
 }
 
+Result<bool> media_seek(const ManagerRequest& request_manager, std::string_view id,
+                        double position) {
+  const auto sessions = list_sessions(request_manager);
+  if (!sessions.ok()) return Failure{sessions.error()};
+  const auto session = find_session(sessions.value(), id);
+  if (!session.ok()) return Failure{session.error()};
+  if (session.value() == nullptr) return false;
+  return session.value()->try_change_playback_position(ticks_from_seconds(position));
+}
+
 Result<std::optional<std::string>> media_artwork(const ManagerRequest& request_manager,
                                                  std::string_view id, std::string_view title,
                                                  std::string_view artist, std::string_view album) {

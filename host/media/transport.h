@@ -7,7 +7,7 @@
 #include "host/media/media_backend.h"
 #include "host/result.h"
 
-// The rules of acting on one session: `media_control` (toggle, previous, next) and
+// The rules of acting on one session: `media_control` (toggle, previous, next), `media_seek` and
 // `media_artwork`, over any backend's session manager.
 
 namespace mirl::media {
@@ -28,6 +28,11 @@ std::optional<std::string> read_artwork(Session& session, std::string_view title
 // track; answers whether the player accepted.
 Result<bool> media_control(const ManagerRequest& request_manager, std::string_view id,
                            std::string_view action);
+// Asks the first session whose id matches to move to `position` seconds (finite, 0 or more);
+// answers whether the player accepted. A seek comes from a click on a lyric, so a player that
+// went away since the last poll just declines it: the next poll shows it gone.
+Result<bool> media_seek(const ManagerRequest& request_manager, std::string_view id,
+                        double position);
 // The artwork of the session's current track as a data URL, or nothing when the track is no
 // longer the one named or it has no usable picture.
 Result<std::optional<std::string>> media_artwork(const ManagerRequest& request_manager,

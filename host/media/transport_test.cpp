@@ -133,6 +133,95 @@ TEST(MediaControlTest, AManagerThatCannotBeObtainedGivesItsText) {
   EXPECT_EQ(result.error(), "No bus (0x00000001)");
 }
 
+struct SeekCase {
+  const char* name;
+  std::vector<SessionState> sessions;
+  std::optional<std::string> list_failure;
+  const char* id;
+  double position;
+  Expected expected;
+  std::vector<std::string> calls;
+};
+
+class MediaSeekTest : public testing::TestWithParam<SeekCase> {};
+
+TEST_P(MediaSeekTest, AsksTheFirstMatchingPlayerInTicks) {
+  const auto& param = GetParam();
+  auto calls = std::make_shared<std::vector<std::string>>();
+
+  const auto result = media_seek(fake::manager_of(param.sessions, param.list_failure, calls),
+                                 param.id, param.position);
+
+  if (param.expected.value) {
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), *param.expected.value);
+  } else {
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), param.expected.error);
+  }
+  EXPECT_EQ(*calls, param.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MediaSeekTest,
+    testing::Values(
+        SeekCase{"Accepted",
+                 {session("a"), session("b")},
+                 {},
+                 "b",
+                 42.5,
+                 {true, ""},
+                 {"b:seek 425000000"}},
+        SeekCase{"Start", {session("a")}, {}, "a", 0, {true, ""}, {"a:seek 0"}},
+        // 30.1 s is 301000000.00000006 ticks in floating point.
+        SeekCase{"NearestTick", {session("a")}, {}, "a", 30.1, {true, ""}, {"a:seek 301000000"}},
+        SeekCase{"BeyondTicksSaturates",
+                 {session("a")},
+                 {},
+                 "a",
+                 1e300,
+                 {true, ""},
+                 {"a:seek 9223372036854775807"}},
+        SeekCase{"Declined", {session("a", false)}, {}, "a", 5, {false, ""}, {"a:seek 50000000"}},
+        SeekCase{"CallFails",
+                 {session("a", std::nullopt)},
+                 {},
+                 "a",
+                 5,
+                 {std::nullopt, "The player hung up (0x80070006)"},
+                 {"a:seek 50000000"}},
+        SeekCase{"UnknownIdDeclines", {session("a")}, {}, "b", 5, {false, ""}, {}},
+        SeekCase{"IdInOtherCaseDeclines", {session("vlc")}, {}, "VLC", 5, {false, ""}, {}},
+        SeekCase{"NoSessionsDeclines", {}, {}, "a", 5, {false, ""}, {}},
+        SeekCase{"FirstOfTwoWithTheSameId",
+                 {session("app", true), session("app", false)},
+                 {},
+                 "app",
+                 1,
+                 {true, ""},
+                 {"app:seek 10000000"}},
+        SeekCase{"UnreadableIdBeforeTheMatch",
+                 {session("a"), unreadable_id(), session("b")},
+                 {},
+                 "b",
+                 5,
+                 {std::nullopt, "id unreadable (0x80004005)"},
+                 {}},
+        SeekCase{"ListFails",
+                 {session("a")},
+                 "Timeout was reached (0x00000018)",
+                 "a",
+                 5,
+                 {std::nullopt, "Timeout was reached (0x00000018)"},
+                 {}}),
+    [](const testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
+
+TEST(MediaSeekTest, AManagerThatCannotBeObtainedGivesItsText) {
+  const auto result = media_seek(fake::unavailable_manager("No bus (0x00000001)"), "a", 5);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "No bus (0x00000001)");
+}
+
 struct ArtworkCase {
   const char* name;
   std::vector<SessionState> sessions;

@@ -92,8 +92,16 @@ VariantPtr DemoPlayerProcess::control(const char* method, GVariant* parameters) 
 }
 
 std::vector<std::string> DemoPlayerProcess::calls() const {
+  return string_list("GetCalls");
+}
+
+std::vector<std::string> DemoPlayerProcess::call_details() const {
+  return string_list("GetCallDetails");
+}
+
+std::vector<std::string> DemoPlayerProcess::string_list(const char* method) const {
   std::vector<std::string> names;
-  const auto reply = control("GetCalls");
+  const auto reply = control(method);
   if (!reply) return names;
   const VariantPtr list(g_variant_get_child_value(reply.get(), 0));
   gsize count = 0;

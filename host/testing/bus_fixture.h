@@ -36,10 +36,15 @@ class DemoPlayerProcess {
   VariantPtr control(const char* method, GVariant* parameters = nullptr) const;
   // The Player methods the player received, in order.
   [[nodiscard]] std::vector<std::string> calls() const;
+  // The same calls with their arguments: "SetPosition /com/mirl/DemoPlayer/track/1 42500000".
+  [[nodiscard]] std::vector<std::string> call_details() const;
   // How many calls of any kind the player received and holds back because of its delay.
   [[nodiscard]] unsigned held_calls() const;
 
  private:
+  // The answer of a control method that answers a list of texts.
+  [[nodiscard]] std::vector<std::string> string_list(const char* method) const;
+
   GObjectPtr<GSubprocess> process_;
   std::string bus_name_;
   bool ready_ = false;

@@ -32,7 +32,8 @@ struct SessionState {
   std::optional<std::string> picture;
 };
 
-// Transport calls the sessions of one manager received, as "id:action".
+// Transport calls the sessions of one manager received, as "id:action"; a seek is
+// "id:seek TICKS".
 using CallLog = std::shared_ptr<std::vector<std::string>>;
 
 class FakeSession : public Session {
@@ -61,10 +62,13 @@ class FakeSession : public Session {
   Result<bool> try_toggle_play_pause() override { return transport("toggle"); }
   Result<bool> try_skip_previous() override { return transport("previous"); }
   Result<bool> try_skip_next() override { return transport("next"); }
+  Result<bool> try_change_playback_position(Ticks position) override {
+    return transport("seek " + std::to_string(position));
+  }
   std::optional<std::string> thumbnail_data_url() override { return state_.picture; }
 
  private:
-  Result<bool> transport(const char* action) {
+  Result<bool> transport(const std::string& action) {
     if (calls_) calls_->push_back(state_.id + ":" + action);
     if (!state_.transport_answer) return Failure{"The player hung up (0x80070006)"};
     return *state_.transport_answer;

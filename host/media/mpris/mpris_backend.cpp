@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -173,6 +174,27 @@ class MprisSession : public Session {
 
   Result<bool> try_skip_next() override { return transport("Next", "CanGoNext"); }
 
+  // SetPosition names the track, so a seek meant for a track that has just changed is dropped by
+  // the player. Without a track id only the relative Seek is left, by the distance from the
+  // Position just read.
+  Result<bool> try_change_playback_position(Ticks position) override {
+    if (const auto* failure = load()) return Failure{*failure};
+    if (!able_to("CanSeek")) return false;
+    const std::int64_t target = microseconds_from_ticks(position);
+    if (const auto track = track_id_of(properties_.get())) {
+      return call_player("SetPosition", g_variant_new("(ox)", track->c_str(), target));
+    }
+    // Nothing to measure the distance from.
+    const auto current = position_microseconds_of(properties_.get());
+    if (!current) return false;
+    std::int64_t offset = 0;
+    if (__builtin_sub_overflow(target, *current, &offset)) {
+      offset = target > *current ? std::numeric_limits<std::int64_t>::max()
+                                 : std::numeric_limits<std::int64_t>::min();
+    }
+    return call_player("Seek", g_variant_new("(x)", offset));
+  }
+
   std::optional<std::string> thumbnail_data_url() override {
     if (load() != nullptr) return std::nullopt;
     const auto url = art_url_of(properties_.get());
@@ -190,12 +212,21 @@ class MprisSession : public Session {
   // Calls a Player method unless the player says it cannot do it, which counts as declining.
   Result<bool> transport(const char* method, const char* capability) {
     if (const auto* failure = load()) return Failure{*failure};
-    if (!capability_of(properties_.get(), "CanControl") ||
-        !capability_of(properties_.get(), capability)) {
-      return false;
-    }
+    if (!able_to(capability)) return false;
+    return call_player(method, nullptr);
+  }
+
+  // Whether the player lets itself be controlled and says it can do this; the properties are
+  // loaded.
+  bool able_to(const char* capability) {
+    return capability_of(properties_.get(), "CanControl") &&
+           capability_of(properties_.get(), capability);
+  }
+
+  // Calls a Player method, which takes `parameters` if they are floating; true once it answers.
+  Result<bool> call_player(const char* method, GVariant* parameters) {
     auto reply = call(connection_.get(), timeout_, bus_name_.c_str(), object_path, player_interface,
-                      method, nullptr, nullptr);
+                      method, parameters, nullptr);
     if (!reply.ok()) return Failure{reply.error()};
     return true;
   }

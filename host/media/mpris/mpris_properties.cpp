@@ -166,6 +166,24 @@ bool capability_of(GVariant* player_properties, const char* name) {
   return g_variant_get_boolean(value.get()) != FALSE;
 }
 
+std::optional<std::string> track_id_of(GVariant* player_properties) {
+  constexpr std::string_view no_track = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+  const auto value = metadata_entry(player_properties, "mpris:trackid");
+  // The type is an object path, but some players send the path as a plain string.
+  if (!value || !(g_variant_is_of_type(value.get(), G_VARIANT_TYPE_OBJECT_PATH) ||
+                  g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING))) {
+    return std::nullopt;
+  }
+  const gchar* path = g_variant_get_string(value.get(), nullptr);
+  if (!g_variant_is_object_path(path) || path == no_track) return std::nullopt;
+  return path;
+}
+
+std::optional<std::int64_t> position_microseconds_of(GVariant* player_properties) {
+  const auto position = lookup(player_properties, "Position");
+  return microseconds_of(position.get());
+}
+
 std::string art_url_of(GVariant* player_properties) {
   return metadata_text(player_properties, "mpris:artUrl");
 }

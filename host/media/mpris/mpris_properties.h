@@ -31,6 +31,13 @@ std::optional<double> playback_rate_of(GVariant* player_properties);
 // A Can* property; a player that leaves it out is taken at its word when called.
 bool capability_of(GVariant* player_properties, const char* name);
 
+// The track's mpris:trackid, the object path that SetPosition names; nothing when the player
+// gives none, gives one that is not an object path, or says there is no track.
+std::optional<std::string> track_id_of(GVariant* player_properties);
+
+// The player's Position in microseconds, as it gave it; nothing when it gives none.
+std::optional<std::int64_t> position_microseconds_of(GVariant* player_properties);
+
 // The track's mpris:artUrl; empty when there is none.
 std::string art_url_of(GVariant* player_properties);
 

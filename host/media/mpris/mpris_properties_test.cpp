@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,41 @@ TEST(MprisPropertiesTest, ReadsLengthsInTheIntegerTypesPlayersUse) {
             std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(length_of("{'Metadata': <{'mpris:length': <int64 -9223372036854775807>}>}"),
             std::numeric_limits<std::int64_t>::min());
+}
+
+struct TrackIdCase {
+  const char* properties;
+  std::optional<std::string> track_id;
+};
+
+class MprisTrackIdTest : public testing::TestWithParam<TrackIdCase> {};
+
+TEST_P(MprisTrackIdTest, GivesOnlyAPathThatNamesATrack) {
+  EXPECT_EQ(track_id_of(parsed(GetParam().properties).get()), GetParam().track_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MprisTrackIdTest,
+    testing::Values(TrackIdCase{"{'Metadata': <{'mpris:trackid': <objectpath '/t/1'>}>}", "/t/1"},
+                    TrackIdCase{"{'Metadata': <{'mpris:trackid': <'/as/a/string'>}>}",
+                                "/as/a/string"},
+                    TrackIdCase{"{'Metadata': <{'mpris:trackid': <'not a path'>}>}", std::nullopt},
+                    TrackIdCase{"{'Metadata': <{'mpris:trackid': <7>}>}", std::nullopt},
+                    TrackIdCase{"{'Metadata': <{'mpris:trackid': "
+                                "<objectpath '/org/mpris/MediaPlayer2/TrackList/NoTrack'>}>}",
+                                std::nullopt},
+                    TrackIdCase{"{'Metadata': <{'xesam:title': <'Song'>}>}", std::nullopt},
+                    TrackIdCase{"@a{sv} {}", std::nullopt}));
+
+TEST(MprisPropertiesTest, ReadsThePositionAsGiven) {
+  const auto position_of = [](const char* properties) {
+    return position_microseconds_of(parsed(properties).get());
+  };
+  EXPECT_EQ(position_of("{'Position': <int64 10020000>}"), 10'020'000);
+  EXPECT_EQ(position_of("{'Position': <int64 -5>}"), -5);
+  EXPECT_EQ(position_of("{'Position': <uint32 7>}"), 7);
+  EXPECT_EQ(position_of("{'Position': <'7'>}"), std::nullopt);
+  EXPECT_EQ(position_of("@a{sv} {}"), std::nullopt);
 }
 
 TEST(MprisPropertiesTest, OrdersPlayersByTheirConnectionNumbers) {

@@ -1,4 +1,4 @@
-// media_control and media_artwork over MPRIS, against demo players on a private bus.
+// media_control, media_seek and media_artwork over MPRIS, against demo players on a private bus.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,132 @@ TEST(MprisControlTest, AHungPlayerEndsInTheTimeOutTextAndACallQueuedBehindIsServ
   ASSERT_TRUE(next.ok()) << next.error();
   EXPECT_TRUE(next.value());
   EXPECT_EQ(healthy.calls(), strings{"Next"});
+}
+
+Result<bool> media_seek(std::string_view id, double position) {
+  return bridge.media_seek(id, position);
+}
+
+// The position a snapshot shows for the player; the players here are paused, so it stands.
+std::optional<double> position(const std::string& id) {
+  const auto snapshot = snapshot_sessions();
+  if (!snapshot.ok()) return std::nullopt;
+  for (const auto& session : snapshot.value()) {
+    if (session.id == id) return session.position;
+  }
+  return std::nullopt;
+}
+
+const std::vector<std::string> paused_song = {"--title",  "Song",   "--length",   "180",
+                                              "--status", "Paused", "--position", "10"};
+
+std::vector<std::string> paused_song_with(std::vector<std::string> options) {
+  options.insert(options.begin(), paused_song.begin(), paused_song.end());
+  return options;
+}
+
+struct SeekCase {
+  const char* name;
+  std::vector<std::string> options;
+  double target;
+  std::string call;
+};
+
+class MprisSeekTest : public ::testing::TestWithParam<SeekCase> {};
+
+TEST_P(MprisSeekTest, ThePlayerReceivesTheCallThatFitsAndMovesThere) {
+  const DemoPlayerProcess player(paused_song_with(GetParam().options));
+  ASSERT_TRUE(player.ready());
+
+  const auto result = media_seek("demo", GetParam().target);
+
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_TRUE(result.value());
+  EXPECT_EQ(player.call_details(), strings{GetParam().call});
+  EXPECT_EQ(position("demo"), GetParam().target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MprisSeekTest,
+    ::testing::Values(SeekCase{"SetPositionWithTheTrackId",
+                               {},
+                               42.5,
+                               "SetPosition /com/mirl/DemoPlayer/track/1 42500000"},
+                      SeekCase{"SetPositionToTheStart",
+                               {"--track-id", "/org/mirl/track/7"},
+                               0,
+                               "SetPosition /org/mirl/track/7 0"},
+                      // Without a track id only a relative Seek is left: by the distance from 10 s.
+                      SeekCase{
+                          "SeekForwardWithoutATrackId", {"--track-id", ""}, 42.5, "Seek 32500000"},
+                      SeekCase{"SeekBackWithoutATrackId",
+                               {"--track-id", "", "--position", "100"},
+                               30,
+                               "Seek -70000000"},
+                      SeekCase{"SeekWhenTheTrackIdSaysNoTrack",
+                               {"--track-id", "/org/mpris/MediaPlayer2/TrackList/NoTrack"},
+                               12.25,
+                               "Seek 2250000"}),
+    [](const ::testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
+
+struct SeekDeclineCase {
+  const char* name;
+  std::vector<std::string> options;
+};
+
+class MprisSeekDeclineTest : public ::testing::TestWithParam<SeekDeclineCase> {};
+
+TEST_P(MprisSeekDeclineTest, APlayerThatCannotSeekDeclinesWithoutACall) {
+  const DemoPlayerProcess player(paused_song_with(GetParam().options));
+  ASSERT_TRUE(player.ready());
+
+  const auto result = media_seek("demo", 42.5);
+
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_FALSE(result.value());
+  EXPECT_EQ(player.calls(), strings{});
+  EXPECT_EQ(position("demo"), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MprisSeekDeclineTest,
+    ::testing::Values(SeekDeclineCase{"WithoutCanSeek", {"--can-seek", "false"}},
+                      SeekDeclineCase{"WithoutCanSeekOrATrackId",
+                                      {"--can-seek", "false", "--track-id", ""}},
+                      SeekDeclineCase{"WithoutCanControl", {"--can-control", "false"}}),
+    [](const ::testing::TestParamInfo<SeekDeclineCase>& info) { return info.param.name; });
+
+TEST(MprisSeekTest, CanSeekTurnedOffLaterIsHonoured) {
+  const DemoPlayerProcess player(paused_song);
+  ASSERT_TRUE(player.ready());
+  ASSERT_TRUE(player.control("SetCapability", g_variant_new("(sb)", "CanSeek", FALSE)));
+
+  const auto result = media_seek("demo", 42.5);
+
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_FALSE(result.value());
+  EXPECT_EQ(player.calls(), strings{});
+}
+
+TEST(MprisSeekTest, AnUnknownPlayerDeclines) {
+  const DemoPlayerProcess player(paused_song);
+  ASSERT_TRUE(player.ready());
+  for (const char* id : {"gone", "Demo", ""}) {
+    const auto result = media_seek(id, 42.5);
+    ASSERT_TRUE(result.ok()) << id << ": " << result.error();
+    EXPECT_FALSE(result.value()) << id;
+  }
+  EXPECT_EQ(player.calls(), strings{});
+}
+
+TEST(MprisSeekTest, APlayerThatFailsGivesAnErrorText) {
+  const test_support::NameWithoutPlayer broken("broken");
+  ASSERT_TRUE(broken.owned());
+
+  const auto result = media_seek("broken", 42.5);
+
+  ASSERT_FALSE(result.ok());
+  EXPECT_THAT(result.error(), ::testing::MatchesRegex(R"(.+ \(0x[0-9A-F]{8}\))"));
 }
 
 TEST(MprisArtworkTest, AHungPlayerGivesNoPictureOnceTheCallTimesOut) {

@@ -11,8 +11,8 @@ namespace mirl::demo {
 const char* const demo_usage =
     "usage: mirl-demo-player [--name NAME] [--title T] [--artist A]... [--album A]\n"
     "  [--length SECONDS] [--position SECONDS] [--status Playing|Paused|Stopped] [--rate R]\n"
-    "  [--art-url URL] [--track-id PATH] [--can-play|--can-pause|--can-go-next|\n"
-    "  --can-go-previous|--can-control true|false] [--delay-ms N]\n";
+    "  [--art-url URL] [--track-id PATH|\"\"] [--can-play|--can-pause|--can-go-next|\n"
+    "  --can-go-previous|--can-control|--can-seek true|false] [--delay-ms N]\n";
 
 namespace {
 
@@ -110,6 +110,7 @@ const std::map<std::string, Setter, std::less<>>& setters() {
       {"--can-go-next", capability("--can-go-next", &Capabilities::can_go_next)},
       {"--can-go-previous", capability("--can-go-previous", &Capabilities::can_go_previous)},
       {"--can-control", capability("--can-control", &Capabilities::can_control)},
+      {"--can-seek", capability("--can-seek", &Capabilities::can_seek)},
       {"--delay-ms",
        [](DemoOptions& o, const std::string& v) -> Result<bool> {
          unsigned value = 0;

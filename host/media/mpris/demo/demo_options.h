@@ -15,6 +15,7 @@ struct Capabilities {
   bool can_go_next = true;
   bool can_go_previous = true;
   bool can_control = true;
+  bool can_seek = true;
 };
 
 // What the demo player starts with; every field can be changed later through its control
@@ -29,6 +30,7 @@ struct DemoOptions {
   std::string status = "Playing";
   double rate = 1;
   std::optional<std::string> art_url;
+  // Empty: the metadata holds no mpris:trackid, as with players that have no track ids.
   std::string track_id = "/com/mirl/DemoPlayer/track/1";
   Capabilities capabilities;
   unsigned delay_ms = 0;

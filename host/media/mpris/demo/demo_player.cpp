@@ -86,6 +86,7 @@ constexpr const char* introspection_xml = R"(
     <method name="SetDelay"><arg name="milliseconds" type="u" direction="in"/></method>
     <method name="LeaveBus"/>
     <method name="GetCalls"><arg name="calls" type="as" direction="out"/></method>
+    <method name="GetCallDetails"><arg name="calls" type="as" direction="out"/></method>
     <method name="GetHeldCalls"><arg name="count" type="u" direction="out"/></method>
   </interface>
 </node>)";
@@ -93,8 +94,10 @@ constexpr const char* introspection_xml = R"(
 VariantPtr build_metadata(const DemoOptions& options) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&builder, "{sv}", "mpris:trackid",
-                        g_variant_new_object_path(options.track_id.c_str()));
+  if (!options.track_id.empty()) {
+    g_variant_builder_add(&builder, "{sv}", "mpris:trackid",
+                          g_variant_new_object_path(options.track_id.c_str()));
+  }
   if (options.title) {
     g_variant_builder_add(&builder, "{sv}", "xesam:title",
                           g_variant_new_string(options.title->c_str()));
@@ -140,6 +143,25 @@ VariantPtr change_track(GVariant* metadata, std::string_view mark) {
     }
   }
   return own_variant(g_variant_builder_end(&builder));
+}
+
+// A Player method with its arguments, as a test compares them: "SetPosition /t/1 42500000",
+// "Seek -5000000", "Next". Texts and paths stand bare; other values in GVariant's text form.
+std::string call_detail(const gchar* method, GVariant* parameters) {
+  std::string detail(method);
+  const gsize count = parameters == nullptr ? 0 : g_variant_n_children(parameters);
+  for (gsize index = 0; index < count; ++index) {
+    const VariantPtr value(g_variant_get_child_value(parameters, index));
+    detail += ' ';
+    if (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING) ||
+        g_variant_is_of_type(value.get(), G_VARIANT_TYPE_OBJECT_PATH)) {
+      detail += g_variant_get_string(value.get(), nullptr);
+    } else {
+      const CharPtr printed(g_variant_print(value.get(), FALSE));
+      detail += printed.get();
+    }
+  }
+  return detail;
 }
 
 class DemoPlayer {
@@ -226,7 +248,10 @@ class DemoPlayer {
       player->control(method_name, parameters, invocation.release());
       return;
     }
-    if (interface == player_interface) player->calls_.emplace_back(method_name);
+    if (interface == player_interface) {
+      player->calls_.emplace_back(method_name);
+      player->call_details_.push_back(call_detail(method_name, parameters));
+    }
     if (player->delay_ms_ == 0) {
       player->answer(invocation.release());
       return;
@@ -308,7 +333,6 @@ class DemoPlayer {
     if (name == "Position") return g_variant_new_int64(position_us());
     if (name == "MinimumRate") return g_variant_new_double(std::min(rate_, -16.0));
     if (name == "MaximumRate") return g_variant_new_double(std::max(rate_, 16.0));
-    if (name == "CanSeek") return g_variant_new_boolean(capabilities_.can_control);
     return g_variant_new_boolean(capability(name));
   }
 
@@ -325,6 +349,7 @@ class DemoPlayer {
     if (name == "CanPause") return capabilities_.can_pause;
     if (name == "CanGoNext") return capabilities_.can_go_next;
     if (name == "CanGoPrevious") return capabilities_.can_go_previous;
+    if (name == "CanSeek") return capabilities_.can_seek;
     return capabilities_.can_control;
   }
 
@@ -371,15 +396,20 @@ class DemoPlayer {
         emit_changed("Metadata", metadata_.get());
       }
     } else if (method == "Seek") {
+      if (!capabilities_.can_seek) return;
       gint64 offset = 0;
       g_variant_get(parameters, "(x)", &offset);
       seek_to(position_us() + offset);
     } else if (method == "SetPosition") {
+      if (!capabilities_.can_seek) return;
       const gchar* track = nullptr;
       gint64 position = 0;
       g_variant_get(parameters, "(&ox)", &track, &position);
+      // As MPRIS asks: a position outside the track, or another track's id, does nothing.
       const gchar* current = nullptr;
-      if (g_variant_lookup(metadata_.get(), "mpris:trackid", "&o", &current) &&
+      const auto length = length_us();
+      if (position >= 0 && (length == 0 || position <= length) &&
+          g_variant_lookup(metadata_.get(), "mpris:trackid", "&o", &current) &&
           std::string_view(current) == track) {
         seek_to(position);
       }
@@ -420,6 +450,15 @@ class DemoPlayer {
       g_dbus_method_invocation_return_value(
           invocation, g_variant_new("(@as)", g_variant_new_strv(
                                                  names.data(), static_cast<gssize>(names.size()))));
+      return;
+    }
+    if (method == "GetCallDetails") {
+      std::vector<const gchar*> details;
+      for (const auto& detail : call_details_) details.push_back(detail.c_str());
+      g_dbus_method_invocation_return_value(
+          invocation,
+          g_variant_new("(@as)",
+                        g_variant_new_strv(details.data(), static_cast<gssize>(details.size()))));
       return;
     }
     if (method == "GetHeldCalls") {
@@ -481,6 +520,7 @@ class DemoPlayer {
     if (name == "CanGoNext") field = &Capabilities::can_go_next;
     if (name == "CanGoPrevious") field = &Capabilities::can_go_previous;
     if (name == "CanControl") field = &Capabilities::can_control;
+    if (name == "CanSeek") field = &Capabilities::can_seek;
     if (field == nullptr) return "unknown capability " + std::string(name);
     capabilities_.*field = value;
     emit_changed(std::string(name).c_str(), g_variant_new_boolean(value ? TRUE : FALSE));
@@ -507,6 +547,8 @@ class DemoPlayer {
   // Calls received and not answered yet because of the delay.
   guint32 held_calls_ = 0;
   std::vector<std::string> calls_;
+  // The same calls, each with its arguments (call_detail).
+  std::vector<std::string> call_details_;
 };
 
 gboolean on_stop_signal(gpointer loop) {
@@ -529,8 +571,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mirl-demo-player: %s\n%s", options.error().c_str(), demo_usage);
     return 2;
   }
-  if (!g_variant_is_object_path(options.value().track_id.c_str())) {
-    std::fprintf(stderr, "mirl-demo-player: --track-id needs an object path\n");
+  const auto& track_id = options.value().track_id;
+  if (!track_id.empty() && !g_variant_is_object_path(track_id.c_str())) {
+    std::fprintf(stderr, "mirl-demo-player: --track-id needs an object path, or \"\" for none\n");
     return 2;
   }
   const mirl::MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
