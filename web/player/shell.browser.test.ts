@@ -70,7 +70,9 @@ describe('the shell in a browser with a simulated host', () => {
     expect(await page.locator('#stage').getAttribute('data-playing')).toBe('true');
     await eventually(() => text(page, '#elapsed')).not.toBe('1:01');
     const progress = await page.locator('#progress').evaluate((bar: HTMLProgressElement) => bar.value);
-    expect(progress).toBeGreaterThan(61 / 200);
+    // Written once it has moved a thousandth of the bar, so it may trail the clock by less than that.
+    expect(progress).toBeGreaterThan(61 / 200 - 0.001);
+    expect(progress).toBeLessThan(70 / 200);
     expect(await page.locator('#toggle').isDisabled()).toBe(false);
     await page.close();
   });
