@@ -1,5 +1,8 @@
 #include "host/command_bridge.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -13,6 +16,7 @@ using nlohmann::ordered_json;
 
 constexpr std::string_view media_sessions_command = "media_sessions";
 constexpr std::string_view media_control_command = "media_control";
+constexpr std::string_view media_seek_command = "media_seek";
 constexpr std::string_view media_artwork_command = "media_artwork";
 constexpr std::string_view lyric_catalog_command = "lyric_catalog";
 
@@ -41,6 +45,18 @@ class ArgumentReader {
   }
   [[nodiscard]] Result<bool> boolean(std::string_view key) const {
     return read<bool>(key, &json::is_boolean, "a boolean");
+  }
+  // A span of seconds from a start: a finite number, 0 or more.
+  [[nodiscard]] Result<double> seconds(std::string_view key) const {
+    auto value = number(key);
+    if (!value.ok() || (std::isfinite(value.value()) && value.value() >= 0)) {
+      return value;
+    }
+    std::array<char, 32> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), value.value());
+    std::string reason = "expected a finite number of seconds, 0 or more, found ";
+    reason.append(text.data(), written.ptr);
+    return invalid_argument(command_, key, reason);
   }
 
  private:
@@ -129,6 +145,28 @@ Dispatch prepare_media_control(const CommandHandlers& handlers, const json& args
                     })};
 }
 
+// Runs where media_control does, so a seek and a transport action reach the player in the order
+// they were sent.
+Dispatch prepare_media_seek(const CommandHandlers& handlers, const json& args) {
+  const ArgumentReader reader(media_seek_command, args);
+  auto id = reader.string("id");
+  if (!id.ok()) {
+    return Failure{id.error()};
+  }
+  const auto position = reader.seconds("position");
+  if (!position.ok()) {
+    return Failure{position.error()};
+  }
+  return CommandJob{Lane::control, guarded([work = handlers.media_seek, id = std::move(id).value(),
+                                            position = position.value()]() -> Result<std::string> {
+                      const auto accepted = work(id, position);
+                      if (!accepted.ok()) {
+                        return Failure{accepted.error()};
+                      }
+                      return dump(ordered_json(accepted.value()));
+                    })};
+}
+
 Dispatch prepare_media_artwork(const CommandHandlers& handlers, const json& args) {
   const ArgumentReader reader(media_artwork_command, args);
   std::vector<std::string> fields;
@@ -185,6 +223,9 @@ Dispatch prepare_command(const CommandHandlers& handlers, std::string_view name,
   }
   if (name == media_control_command) {
     return prepare_media_control(handlers, args);
+  }
+  if (name == media_seek_command) {
+    return prepare_media_seek(handlers, args);
   }
   if (name == media_artwork_command) {
     return prepare_media_artwork(handlers, args);

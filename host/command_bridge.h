@@ -14,11 +14,13 @@
 
 namespace mirl::bridge {
 
-// The work behind the four commands. Production passes the media and catalog entry points;
+// The work behind the five commands. Production passes the media and catalog entry points;
 // tests pass fakes.
 struct CommandHandlers {
   std::function<Result<std::vector<media::MediaSession>>()> media_sessions;
   std::function<Result<bool>(std::string_view id, std::string_view action)> media_control;
+  // Moves the player to `position` seconds, a finite number, 0 or more.
+  std::function<Result<bool>(std::string_view id, double position)> media_seek;
   std::function<Result<std::optional<std::string>>(std::string_view id, std::string_view title,
                                                    std::string_view artist, std::string_view album)>
       media_artwork;
@@ -31,7 +33,7 @@ struct CommandHandlers {
 // transport calls are answered strictly in their order of arrival on their one thread.
 enum class Lane {
   sessions,  // media_sessions
-  control,   // media_control, one call at a time
+  control,   // media_control and media_seek, one call at a time
   artwork,   // media_artwork, a few at a time
   catalog,   // lyric_catalog, whose gate admits two at a time
 };
@@ -43,12 +45,12 @@ struct CommandJob {
   std::function<Result<std::string>()> run;
 };
 
-// The name is none of the four commands: the shell serves it or turns it away.
+// The name is none of the five commands: the shell serves it or turns it away.
 struct NotACommand {};
 
 using Dispatch = std::variant<CommandJob, Failure, NotACommand>;
 
-// Compares the name with the four commands and decodes their arguments in their listed order.
+// Compares the name with the five commands and decodes their arguments in their listed order.
 // A bad argument answers its Failure at once.
 Dispatch prepare_command(const CommandHandlers& handlers, std::string_view name,
                          const nlohmann::json& args);
@@ -75,7 +77,7 @@ inline constexpr std::string_view is_fullscreen_command = "is_fullscreen";
 inline constexpr std::string_view control_character_name_text =
     "The command name holds a control character.";
 
-// Serves a name that is not one of the four commands: the three window operations,
+// Serves a name that is not one of the five commands: the three window operations,
 // `control_character_name_text` for a name with a control character in it, and
 // "Command {} not found" for everything else. Answers the JSON text of the reply.
 Result<std::string> run_shell_command(const WindowHandlers& handlers, std::string_view name,

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <sstream>
 #include <stdexcept>
 
 namespace mirl::bridge {
@@ -28,6 +30,15 @@ struct FakeHost {
         .media_control = [this](std::string_view id, std::string_view action) -> Result<bool> {
           calls.push_back(std::string(id) + " " + std::string(action));
           return action == "next";
+        },
+        .media_seek = [this](std::string_view id, double position) -> Result<bool> {
+          std::ostringstream call;
+          call << "seek " << id << " " << position;
+          calls.push_back(call.str());
+          if (id == "broken") {
+            return Failure{"The name is not activatable (0x00000002)"};
+          }
+          return id != "declines";
         },
         .media_artwork = [this](std::string_view id, std::string_view title,
                                 std::string_view artist,
@@ -111,6 +122,62 @@ TEST(CommandBridge, ControlRunsOnTheControlLaneAndAnswersABoolean) {
   EXPECT_EQ(host.calls, std::vector<std::string>{"demo next"});
 }
 
+TEST(CommandBridge, SeekRunsOnTheControlLaneAndAnswersABooleanOrTheText) {
+  struct Case {
+    const char* id;
+    Result<std::string> answer;
+  };
+  for (const auto& [id, expected] :
+       {Case{"demo", std::string("true")}, Case{"declines", std::string("false")},
+        Case{"broken", Failure{"The name is not activatable (0x00000002)"}}}) {
+    FakeHost host;
+    auto dispatch =
+        prepare_command(host.handlers(), "media_seek", {{"id", id}, {"position", 42.5}});
+    auto* job = std::get_if<CommandJob>(&dispatch);
+    ASSERT_NE(job, nullptr) << id;
+    EXPECT_EQ(job->lane, Lane::control) << id;
+    EXPECT_TRUE(host.calls.empty()) << "decoding must not run the command";
+    const auto answer = job->run();
+    ASSERT_EQ(answer.ok(), expected.ok()) << id;
+    EXPECT_EQ(answer.ok() ? answer.value() : answer.error(),
+              expected.ok() ? expected.value() : expected.error());
+    EXPECT_EQ(host.calls, std::vector<std::string>{"seek " + std::string(id) + " 42.5"});
+  }
+}
+
+TEST(CommandBridge, SeekTakesEveryFiniteNumberFromZeroOn) {
+  // Integers, unsigned integers and floating numbers are all numbers to the page.
+  for (const auto& [position, seen] :
+       {std::pair{json(0), "0"}, std::pair{json(-0.0), "-0"}, std::pair{json(30), "30"},
+        std::pair{json(0.1), "0.1"}, std::pair{json(18446744073709551615ULL), "1.84467e+19"},
+        std::pair{json(1e300), "1e+300"}}) {
+    FakeHost host;
+    const auto answer =
+        call(host.handlers(), "media_seek", {{"id", "demo"}, {"position", position}});
+    ASSERT_TRUE(answer.ok()) << position << ": " << answer.error();
+    EXPECT_EQ(answer.value(), "true");
+    EXPECT_EQ(host.calls, std::vector<std::string>{std::string("seek demo ") + seen});
+  }
+}
+
+TEST(CommandBridge, SeekRefusesPositionsThatAreNotFinite) {
+  // JSON has no such numbers, but a record built another way can hold them.
+  constexpr auto infinity = std::numeric_limits<double>::infinity();
+  for (const auto& [position, found] :
+       {std::pair{infinity, "inf"}, std::pair{-infinity, "-inf"},
+        std::pair{std::numeric_limits<double>::quiet_NaN(), "nan"}}) {
+    FakeHost host;
+    const auto answer =
+        call(host.handlers(), "media_seek", {{"id", "demo"}, {"position", position}});
+    ASSERT_FALSE(answer.ok()) << found;
+    EXPECT_EQ(answer.error(),
+              std::string("invalid args `position` for command `media_seek`: expected a finite "
+                          "number of seconds, 0 or more, found ") +
+                  found);
+    EXPECT_TRUE(host.calls.empty());
+  }
+}
+
 TEST(CommandBridge, EveryOtherCommandRunsOnALaneOfItsOwn) {
   FakeHost host;
   const json catalog_args = {
@@ -185,6 +252,27 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"media_control", "null",
                      "invalid args `id` for command `media_control`: command media_control "
                      "missing required key id"},
+        ArgumentCase{"media_seek", R"({"id":"demo"})",
+                     "invalid args `position` for command `media_seek`: command media_seek "
+                     "missing required key position"},
+        ArgumentCase{"media_seek", R"({"position":-1})",
+                     "invalid args `id` for command `media_seek`: command media_seek missing "
+                     "required key id"},
+        ArgumentCase{"media_seek", R"({"id":null,"position":1})",
+                     "invalid args `id` for command `media_seek`: expected a string, found null"},
+        ArgumentCase{"media_seek", R"({"id":"demo","position":"42.5"})",
+                     "invalid args `position` for command `media_seek`: expected a number, found "
+                     "string"},
+        // What the page's JSON makes of NaN and Infinity.
+        ArgumentCase{"media_seek", R"({"id":"demo","position":null})",
+                     "invalid args `position` for command `media_seek`: expected a number, found "
+                     "null"},
+        ArgumentCase{"media_seek", R"({"id":"demo","position":-1})",
+                     "invalid args `position` for command `media_seek`: expected a finite number "
+                     "of seconds, 0 or more, found -1"},
+        ArgumentCase{"media_seek", R"({"id":"demo","position":-0.001})",
+                     "invalid args `position` for command `media_seek`: expected a finite number "
+                     "of seconds, 0 or more, found -0.001"},
         ArgumentCase{"media_artwork", R"({"id":"a","title":"t","album":null})",
                      "invalid args `artist` for command `media_artwork`: command media_artwork "
                      "missing required key artist"},
