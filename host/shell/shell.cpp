@@ -243,9 +243,20 @@ class Shell {
   WebKitWebView* view_ = nullptr;  // owned by the window
 };
 
+// GLib's shared session-bus connection ends the whole process when the bus goes away, and
+// libraries in this process (GTK's settings through dconf, for one) use it without asking. Taking
+// it first and switching that off keeps a dying bus from closing the window. GLib keeps only a
+// weak hold on the connection, so ours lasts as long as the process.
+void keep_the_shared_bus_from_ending_the_app() {
+  static GObjectPtr<GDBusConnection> shared_bus;
+  shared_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (shared_bus) g_dbus_connection_set_exit_on_close(shared_bus.get(), FALSE);
+}
+
 }  // namespace
 
 int run_windowed(int /*argc*/, char** /*argv*/) {
+  keep_the_shared_bus_from_ending_the_app();
   const std::string identifier(config::identifier);
   const std::string name(config::product_name);
   g_set_prgname(identifier.c_str());

@@ -227,8 +227,10 @@ export const offlineServices = {
 
 // The real app, started by WebKitWebDriver; the returned handle drives its page. Its services are
 // offline unless `extra` names others; `compiledServices` keeps the built-in addresses, for a
-// case that only reads them and follows no player.
-export async function startApp({ desktop, bus, dataHome, extra = {}, compiledServices = false }) {
+// case that only reads them and follows no player. `outliveBus` keeps WebKitWebDriver alive when
+// the session bus dies (GLib ends it with SIGTERM): it starts with SIGTERM ignored, which the app
+// inherits and then overrides with its own handler, so the app's own behaviour is unchanged.
+export async function startApp({ desktop, bus, dataHome, extra = {}, compiledServices = false, outliveBus = false }) {
   const port = await freePort();
   const services = compiledServices ? {} : offlineServices;
   const env = appEnvironment({
@@ -237,7 +239,11 @@ export async function startApp({ desktop, bus, dataHome, extra = {}, compiledSer
     dataHome,
     extra: { ...services, ...extra, MIRL_ALLOW_AUTOMATION: '1' },
   });
-  const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' }));
+  const driver = track(
+    outliveBus
+      ? spawn('bash', ['-c', 'trap "" TERM; exec WebKitWebDriver --port="$0"', String(port)], { env, stdio: 'ignore' })
+      : spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' }),
+  );
   onStop(() => stopProcess(driver));
   const base = `http://127.0.0.1:${port}`;
   await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), 'WebKitWebDriver');
