@@ -32,6 +32,8 @@ bridge::CommandHandlers production_commands() {
       .media_control = [media](
                            std::string_view id,
                            std::string_view action) { return media->media_control(id, action); },
+      .media_seek = [media](std::string_view id,
+                            double position) { return media->media_seek(id, position); },
       .media_artwork =
           [media](std::string_view id, std::string_view title, std::string_view artist,
                   std::string_view album) {
