@@ -22,6 +22,8 @@ inline constexpr const char* liriqo_address_variable = "MIRL_TEST_SERVICE_LIRIQO
 inline constexpr const char* allow_automation_variable = "MIRL_ALLOW_AUTOMATION";
 // "1": the start document waits until standard input is written to or closed.
 inline constexpr const char* hold_load_variable = "MIRL_TEST_HOLD_LOAD";
+// A program the web sandbox check runs in place of bubblewrap: a test names one that fails.
+inline constexpr const char* bubblewrap_variable = "MIRL_TEST_BUBBLEWRAP";
 
 // The variable's value when it is a plain http(s) address (config::origin_of), so that it can
 // only ever name a server, never smuggle policy text or another scheme in; nothing otherwise.

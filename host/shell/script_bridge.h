@@ -22,9 +22,10 @@ class ScriptBridge {
   ScriptBridge& operator=(const ScriptBridge&) = delete;
   ~ScriptBridge() = default;
 
-  // Injects the host marker at document start and listens for calls on the manager.
+  // Injects the host marker at document start and listens for calls on the manager. A notice
+  // that is not empty is kept in the page's status line from the end of loading on.
   void attach(WebKitUserContentManager* manager, WebKitWebView* view,
-              const config::ServiceAddresses& services);
+              const config::ServiceAddresses& services, const std::string& notice);
 
  private:
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
@@ -37,7 +38,11 @@ class ScriptBridge {
   WorkLanes lanes_;
 };
 
-// The user script that defines window.mirlHost for the page.
-std::string host_marker_script(const config::ServiceAddresses& services);
+// The user script that defines window.mirlHost for the page; `notice` is its `notice`, a text
+// the host wants the user to read ("" for none).
+std::string host_marker_script(const config::ServiceAddresses& services, const std::string& notice);
+
+// The user script that keeps a notice at the end of the page's status line (#status).
+std::string notice_script(const std::string& notice);
 
 }  // namespace mirl::shell

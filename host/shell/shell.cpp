@@ -19,6 +19,7 @@
 #include "host/platform/media_backend.h"
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
+#include "host/shell/web_sandbox.h"
 #include "host/shell/webkit_handles.h"
 #include "host/test_overrides.h"
 
@@ -101,6 +102,14 @@ class Shell {
 
   void build() {
     context_ = adopt(webkit_web_context_new_with_website_data_manager(make_data_manager().get()));
+    // Before the first web process starts: the page parses what outside services send, so a flaw
+    // reached through a lyric answer should stay inside a sandboxed process.
+    if (const auto problem = web_sandbox_problem()) {
+      notice_ = unsandboxed_notice(*problem);
+      std::fprintf(stderr, "Mirl: %s\n", notice_.c_str());
+    } else {
+      webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+    }
     register_document_scheme(context_.get(), policy_);
     if (automated_) {
       webkit_web_context_set_automation_allowed(context_.get(), TRUE);
@@ -110,7 +119,7 @@ class Shell {
     content_ = adopt(webkit_user_content_manager_new());
     build_window();
     build_view();
-    bridge_.attach(content_.get(), view_, services_);
+    bridge_.attach(content_.get(), view_, services_, notice_);
   }
 
   void run() {
@@ -237,6 +246,7 @@ class Shell {
 
   config::ServiceAddresses services_;
   std::string policy_;
+  std::string notice_;  // what the user should know about how the page runs; "" for nothing
   bool automated_;
   ScriptBridge bridge_;
   GObjectPtr<WebKitWebContext> context_;

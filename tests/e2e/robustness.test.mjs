@@ -1,4 +1,5 @@
-// What must not take the app down: the session bus dying under it.
+// What must not take the app down: the session bus dying under it, and a page that parses what
+// outside services send, which runs in WebKit's sandbox or says plainly that it can't.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
@@ -114,6 +115,64 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
     mkdirSync(out, { recursive: true });
     assertShowsThePage(desktop, await app.screenshot(join(out, 'robustness-bus-gone.png')));
     app.driver.kill('SIGKILL');
+    await app.stop();
+  });
+
+  test("the page's process runs inside bubblewrap, in a mount namespace of its own", async () => {
+    const bus = await startSessionBus();
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const pid = windowPid(desktop);
+    assert.ok(pid > 0);
+
+    const tree = descendants(pid);
+    const web = tree.find(({ command }) => command.startsWith('WebKitWebProces'));
+    assert.ok(web, JSON.stringify(tree));
+    const wrappers = tree.filter(({ command }) => command === 'bwrap').map((each) => each.pid);
+    assert.ok(
+      wrappers.some((wrapper) => descendants(wrapper).some((each) => each.pid === web.pid)),
+      `the web process ${web.pid} is not under bubblewrap: ${JSON.stringify(tree)}`,
+    );
+    assert.notEqual(mountNamespace(web.pid), mountNamespace(pid));
+    assert.equal(await app.execute('return window.mirlHost.notice'), '');
+    await app.stop();
+  });
+
+  test('a sandbox that cannot start is said on standard error and in the status line, never a blank window', async (t) => {
+    const bus = await startSessionBus();
+    const failing = { MIRL_TEST_BUBBLEWRAP: '/bin/false' };
+
+    // Started directly, to read what it writes on standard error.
+    const env = appEnvironment({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-'), extra: failing });
+    const direct = spawn(appBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const exited = new Promise((resolve) => direct.once('exit', resolve));
+    let stderr = '';
+    direct.stderr.on('data', (chunk) => {
+      stderr += chunk.toString();
+    });
+    const stop = async () => {
+      if (processAlive(direct.pid)) direct.kill('SIGTERM');
+      await exited;
+    };
+    t.after(stop);
+    onStop(stop);
+    await waitFor(() => findWindow(desktop), 'the Mirl window');
+    await waitFor(() => stderr.includes(unsandboxedNotice), 'the notice on standard error');
+    const line = stderr.split('\n').find((each) => each.includes(unsandboxedNotice));
+    assert.match(line, /^Mirl: The page runs without WebKit's sandbox: bubblewrap cannot make its namespaces here\.$/);
+    assert.equal(descendants(direct.pid).filter(({ command }) => command === 'bwrap').length, 0);
+    await waitFor(
+      () => colours(desktop, photographWindow(desktop, 'robustness-unsandboxed.png')).length > 8,
+      'the page drawn in the window',
+    );
+    await stop();
+
+    // Driven, to read the page: the notice stays in its status line whatever the page writes.
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-'), extra: failing });
+    const notice = await app.execute('return window.mirlHost.notice');
+    assert.ok(notice.startsWith(unsandboxedNotice), notice);
+    await waitFor(async () => (await text(app, '#bridge-status'))?.includes('player(s) found'), 'the first poll');
+    assert.ok((await text(app, '#status')).includes(notice), await text(app, '#status'));
+    assertShowsThePage(desktop, await app.screenshot(join(out, 'robustness-unsandboxed-page.png')));
     await app.stop();
   });
 });
