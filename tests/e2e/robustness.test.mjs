@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { join } from 'node:path';
+import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 
 import {
@@ -21,6 +22,7 @@ import {
   startDesktop,
   startSessionBus,
   stopAll,
+  stopProcess,
   temporaryDirectory,
   waitFor,
 } from './harness.mjs';
@@ -83,6 +85,28 @@ function photographWindow(desktop, name) {
   return captureWindow(desktop, window, join(out, name));
 }
 
+// The HTTPS fake of the host's tests: /silent/ reads a request and never answers.
+async function startHttpsFake() {
+  const dir = temporaryDirectory('mirl-https-');
+  const script = join(import.meta.dirname, '..', 'fakes', 'https_fake.py');
+  const fake = spawn('/usr/bin/python3', [script, '--dir', dir, '--exit-on-stdin-eof'], {
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
+  onStop(() => stopProcess(fake));
+  for await (const line of createInterface({ input: fake.stdout })) {
+    const ready = /^READY (\d+) (\d+) (.+)$/.exec(line);
+    if (!ready) continue;
+    const [, https, plain, caFile] = ready;
+    return {
+      caFile,
+      address: (path) => `https://127.0.0.1:${https}${path}`,
+      // The control endpoints answer on the plain port too.
+      stats: () => fetch(`http://127.0.0.1:${plain}/_control/stats`).then((answer) => answer.json()),
+    };
+  }
+  throw new Error('the HTTPS fake did not start');
+}
+
 describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, () => {
   let desktop;
 
@@ -115,6 +139,35 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
     mkdirSync(out, { recursive: true });
     assertShowsThePage(desktop, await app.screenshot(join(out, 'robustness-bus-gone.png')));
     app.driver.kill('SIGKILL');
+    await app.stop();
+  });
+
+  test('a thousand artwork calls to a silent server leave media_sessions answered, four fetches at a time', async () => {
+    const server = await startHttpsFake();
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, [
+      '--title', 'Song', '--artist', 'Artist', '--album', 'Album',
+      '--art-url', server.address('/silent/cover.jpg'),
+    ]);
+    const app = await startApp({
+      desktop,
+      bus,
+      dataHome: temporaryDirectory('mirl-e2e-'),
+      extra: { MIRL_TEST_CA_FILE: server.caFile },
+    });
+    const track = { id: 'demo', title: 'Song', artist: 'Artist', album: 'Album' };
+
+    await app.execute(
+      `for (let call = 0; call < 1000; call += 1) window.mirlHost.invoke('media_artwork', arguments[0]).catch(() => {});`,
+      track,
+    );
+    await waitFor(async () => (await server.stats()).in_flight >= 4, 'artwork fetches held by the server');
+    const answer = await app.invoke('media_sessions');
+
+    assert.deepEqual(answer.value?.map((session) => session.id), ['demo'], JSON.stringify(answer));
+    const seen = await server.stats();
+    assert.equal(seen.in_flight, 4, JSON.stringify(seen));
+    assert.equal(seen.max_in_flight, 4, JSON.stringify(seen));
     await app.stop();
   });
 
