@@ -13,10 +13,6 @@ void run_work(gpointer data, gpointer /*pool_data*/) {
   (*work)();
 }
 
-void drop_work(gpointer data) {
-  std::unique_ptr<Work>(static_cast<Work*>(data));
-}
-
 std::size_t index_of(bridge::Lane lane) {
   return static_cast<std::size_t>(lane);
 }
@@ -27,10 +23,10 @@ WorkLanes::WorkLanes() {
   for (const auto lane : {bridge::Lane::sessions, bridge::Lane::control, bridge::Lane::artwork,
                           bridge::Lane::catalog}) {
     // Not exclusive: threads are made when work comes and shared while idle, up to the lane's
-    // limit; a pool never takes another's calls.
+    // limit; a pool never takes another's calls. No free function for work left over: GLib
+    // would hand it its own wake-up markers as well when the pool is freed.
     pools_.at(index_of(lane))
-        .reset(g_thread_pool_new_full(run_work, nullptr, drop_work, max_running(lane), FALSE,
-                                      nullptr));
+        .reset(g_thread_pool_new(run_work, nullptr, max_running(lane), FALSE, nullptr));
   }
 }
 

@@ -36,7 +36,8 @@ class WorkLanes {
   WorkLanes& operator=(const WorkLanes&) = delete;
   WorkLanes(WorkLanes&&) = delete;
   WorkLanes& operator=(WorkLanes&&) = delete;
-  // Lets go of the pools without waiting (ThreadPoolPtr); work that has not started is dropped.
+  // Lets go of the pools without waiting (ThreadPoolPtr). Work that has not started never runs
+  // and is not freed: the lanes end only as the process does.
   ~WorkLanes() = default;
 
   void push(bridge::Lane lane, std::function<void()> work);
