@@ -36,6 +36,17 @@ struct Expected {
   std::string error;
 };
 
+// The answer a case expects: a value, or the error text when `value` is empty.
+void expect_outcome(const Result<bool>& result, const Expected& expected) {
+  if (expected.value) {
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), *expected.value);
+  } else {
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), expected.error);
+  }
+}
+
 struct ControlCase {
   const char* name;
   std::vector<SessionState> sessions;
@@ -55,13 +66,7 @@ TEST_P(MediaControlTest, FindsThePlayerThenChecksTheAction) {
   const auto result = media_control(fake::manager_of(param.sessions, param.list_failure, calls),
                                     param.id, param.action);
 
-  if (param.expected.value) {
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value(), *param.expected.value);
-  } else {
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), param.expected.error);
-  }
+  expect_outcome(result, param.expected);
   EXPECT_EQ(*calls, param.calls);
 }
 
@@ -152,13 +157,7 @@ TEST_P(MediaSeekTest, AsksTheFirstMatchingPlayerInTicks) {
   const auto result = media_seek(fake::manager_of(param.sessions, param.list_failure, calls),
                                  param.id, param.position);
 
-  if (param.expected.value) {
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value(), *param.expected.value);
-  } else {
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), param.expected.error);
-  }
+  expect_outcome(result, param.expected);
   EXPECT_EQ(*calls, param.calls);
 }
 
