@@ -9,26 +9,25 @@ import type { PageElements } from './page-elements';
 
 export const PIN_UNAVAILABLE = 'Always on top is available in the Windows app.';
 
+/** Shows one of the window's two pages; the navigation marks it and the header follows. */
+function showPage(elements: PageElements, settings: boolean): void {
+  const [shown, other] = settings ? [elements.navConnections, elements.navStage] : [elements.navStage, elements.navConnections];
+  elements.room.hidden = settings;
+  elements.connections.hidden = !settings;
+  shown.classList.add('active');
+  shown.setAttribute('aria-current', 'page');
+  other.classList.remove('active');
+  other.setAttribute('aria-current', 'false');
+  elements.pageTitle.textContent = settings ? 'Settings' : 'Listening room';
+  elements.fullscreen.hidden = settings;
+}
+
 export function showSettingsPage(elements: PageElements): void {
-  elements.room.hidden = true;
-  elements.connections.hidden = false;
-  elements.navConnections.classList.add('active');
-  elements.navConnections.setAttribute('aria-current', 'page');
-  elements.navStage.classList.remove('active');
-  elements.navStage.setAttribute('aria-current', 'false');
-  elements.pageTitle.textContent = 'Settings';
-  elements.fullscreen.hidden = true;
+  showPage(elements, true);
 }
 
 export function showListeningRoom(elements: PageElements): void {
-  elements.room.hidden = false;
-  elements.connections.hidden = true;
-  elements.navStage.classList.add('active');
-  elements.navStage.setAttribute('aria-current', 'page');
-  elements.navConnections.classList.remove('active');
-  elements.navConnections.setAttribute('aria-current', 'false');
-  elements.pageTitle.textContent = 'Listening room';
-  elements.fullscreen.hidden = false;
+  showPage(elements, false);
 }
 
 export async function toggleFullscreen(
