@@ -24,7 +24,10 @@ host: web
 
 build: host
 
-run: build
+# Only what running needs: the app, its window module and the demo player, none of the tests.
+run: web
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS) --target mirl mirl-shell mirl-demo-player
 	bash scripts/run
 
 test: test-web test-host test-sanitize test-windows
