@@ -1,6 +1,6 @@
-// The baseline of the window benchmarks: a bare WebKitGTK window of Mirl's size showing an empty
-// page, with nothing else. With --animate the page runs an empty animation-frame loop, the least
-// any page that animates costs.
+// The baseline of the window benchmarks: a bare WebKitGTK window of Mirl's size showing an
+// almost empty page, with nothing else. With --animate the page runs an empty animation-frame
+// loop, the least any page that animates costs.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,9 +9,10 @@
 
 namespace {
 
-constexpr const char* empty_page = "<!doctype html><title>bare</title>";
+// One short line, so the first paint of the page counts as contentful like Mirl's does.
+constexpr const char* empty_page = "<!doctype html><title>bare</title><p>bare</p>";
 constexpr const char* animated_page =
-    "<!doctype html><title>bare</title>"
+    "<!doctype html><title>bare</title><p>bare</p>"
     "<script>requestAnimationFrame(function step() { requestAnimationFrame(step); });</script>";
 
 }  // namespace

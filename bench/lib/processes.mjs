@@ -43,19 +43,27 @@ export function commandNames(pids) {
   });
 }
 
-/** Proportional set size of the processes, in KiB. */
-export function pssKiB(pids) {
+function rollupKiB(pids, fields) {
   let total = 0;
   for (const pid of pids) {
     try {
-      const match = /^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-      total += Number(match?.[1] ?? 0);
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      for (const field of fields) total += Number(new RegExp(`^${field}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
     } catch {
       // gone meanwhile
     }
   }
   return total;
 }
+
+/**
+ * Proportional set size of the processes, in KiB. Shared libraries count in shares, so the
+ * figure moves a little with whatever else maps them on the machine, such as other WebKit apps.
+ */
+export const pssKiB = (pids) => rollupKiB(pids, ['Pss']);
+
+/** Memory only these processes hold (unique set size), in KiB: steady whatever else runs. */
+export const ussKiB = (pids) => rollupKiB(pids, ['Private_Clean', 'Private_Dirty']);
 
 /** User plus system CPU time the processes used so far (all their threads), in seconds. */
 export function cpuSeconds(pids) {

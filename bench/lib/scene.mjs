@@ -6,6 +6,7 @@ import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
+import { processTree } from './processes.mjs';
 import {
   appEnvironment,
   freePort,
@@ -163,8 +164,34 @@ function startProgram(scene, binary, args, extra) {
     extra,
   });
   const child = spawn(binary, args, { env, stdio: ['ignore', 'ignore', 'inherit'] });
-  onStop(() => stopProcess(child));
+  onStop(() => stopTree(child));
   return child;
+}
+
+const alive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+/**
+ * Stops a program and waits for WebKit's processes under it too, which outlive it by a moment
+ * and would otherwise still write into its data folder while that is removed.
+ */
+async function stopTree(child) {
+  const descendants = child.exitCode === null ? processTree(child.pid).slice(1) : [];
+  await stopProcess(child);
+  for (let i = 0; i < 50 && descendants.some(alive); i += 1) await sleep(100);
+  for (const pid of descendants.filter(alive)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // gone meanwhile
+    }
+  }
 }
 
 /**
@@ -206,7 +233,7 @@ export async function waitForWindow(scene, title) {
 
 /** Stops one started program now, rather than at the end of the run. */
 export async function stopNow(child) {
-  await stopProcess(child);
+  await stopTree(child);
 }
 
 /** Polls a page expression (through the inspector) until it is truthy. */

@@ -1,0 +1,163 @@
+// The soak run: the real app under Xvfb with the demo player, the local lyric service fakes and
+// covers, for MIRL_SOAK_MINUTES minutes (10 unless set). The player changes track every 20 s,
+// alternating word-timed, line-timed, plain-only and no-lyrics tracks, seeks in every track and
+// pauses in every third. Every 10 s it samples the PSS of the host and WebKit's processes, their
+// CPU time, the page's JavaScript heap (after a collection), its element count and the round
+// trip of a media_sessions call. It prints the series, the growth per minute after the first two
+// minutes, and the memory against a bare WebKitGTK window showing an empty page, measured in the
+// same run. Everything it starts is stopped at the end. Prints figures; never fails on them.
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { Inspector } from './lib/inspector.mjs';
+import { cpuSeconds, processTree, pssKiB } from './lib/processes.mjs';
+import {
+  startBareWindow,
+  startMirl,
+  startScene,
+  stopAll,
+  stopNow,
+  trackAt,
+  waitForPage,
+  waitForWindow,
+} from './lib/scene.mjs';
+import { fixed, median, printTable, slope } from './lib/stats.mjs';
+
+const MINUTES = Number(process.env.MIRL_SOAK_MINUTES ?? 10);
+const TRACK_SECONDS = 20;
+const SAMPLE_SECONDS = 10;
+const WARM_UP_SECONDS = 120;
+const SETTLE_SECONDS = 5;
+const MiB = 1024;
+
+const ROUND_TRIP = `(async () => {
+  const calls = 5;
+  const start = performance.now();
+  for (let i = 0; i < calls; i += 1) await window.mirlHost.invoke('media_sessions');
+  return (performance.now() - start) / calls;
+})()`;
+
+/** The bare window's PSS with an empty page, once settled. */
+async function bareMemory(scene) {
+  const bare = await startBareWindow(scene);
+  await waitForWindow(scene, 'Bare WebKit');
+  await sleep(SETTLE_SECONDS * 1000);
+  const kib = pssKiB(processTree(bare.child.pid));
+  await stopNow(bare.child);
+  return kib;
+}
+
+/** What happens when, in seconds from the start: track changes, seeks, pauses and resumes. */
+function schedule(seconds) {
+  const events = [];
+  for (let n = 1; n * TRACK_SECONDS < seconds; n += 1) {
+    const at = n * TRACK_SECONDS;
+    events.push({ at, what: 'track', n });
+  }
+  for (let n = 0; n * TRACK_SECONDS < seconds; n += 1) {
+    const at = n * TRACK_SECONDS;
+    events.push({ at: at + 7, what: 'seek', position: 20 + ((n * 37) % 140) });
+    if (n % 3 === 1) {
+      events.push({ at: at + 11, what: 'pause' });
+      events.push({ at: at + 15, what: 'play' });
+    }
+  }
+  return events.filter((event) => event.at < seconds).sort((a, b) => a.at - b.at);
+}
+
+async function main() {
+  const scene = await startScene();
+  console.error('  measuring: the bare window');
+  const bareBefore = await bareMemory(scene);
+
+  const { child, inspectorPort } = await startMirl(scene, { inspect: true });
+  await waitForWindow(scene, 'Mirl');
+  const inspector = await Inspector.connect(inspectorPort);
+  await waitForPage(inspector, 'document.readyState === "complete" && !!window.mirlHost', 'the page');
+  console.error(`  soaking for ${MINUTES} min`);
+
+  const seconds = MINUTES * 60;
+  const events = schedule(seconds);
+  const samples = [];
+  const started = performance.now();
+  const elapsed = () => (performance.now() - started) / 1000;
+  let kind = trackAt(0, scene.covers).kind;
+  let lastCpu = cpuSeconds(processTree(child.pid));
+  let lastAt = 0;
+  for (let next = 0; next <= seconds; next += SAMPLE_SECONDS) {
+    // Events due before this sample, each at its time.
+    while (events.length > 0 && events[0].at <= next) {
+      const event = events.shift();
+      await sleep(Math.max(0, event.at - elapsed()) * 1000);
+      if (event.what === 'track') {
+        const track = trackAt(event.n, scene.covers);
+        scene.show(track);
+        scene.player.setTrack(track, 0);
+        kind = track.kind;
+      } else if (event.what === 'seek') {
+        scene.player.seek(event.position);
+      } else {
+        scene.player.setPlaying(event.what === 'play');
+      }
+    }
+    await sleep(Math.max(0, next - elapsed()) * 1000);
+    const at = elapsed();
+    const pids = processTree(child.pid);
+    const pss = pssKiB(pids);
+    const cpu = cpuSeconds(pids);
+    const roundTrip = await inspector.evaluateAsync(ROUND_TRIP);
+    const nodes = await inspector.evaluate('document.getElementsByTagName("*").length');
+    const heap = await inspector.javascriptHeap();
+    samples.push({ at, kind, pss, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
+    lastCpu = cpu;
+    lastAt = at;
+  }
+  inspector.close();
+  await stopNow(child);
+  console.error('  measuring: the bare window again');
+  const bareAfter = await bareMemory(scene);
+  report(samples, (bareBefore + bareAfter) / 2, bareBefore, bareAfter);
+}
+
+function report(samples, bare, bareBefore, bareAfter) {
+  console.log(`soak: ${MINUTES} min, a track every ${TRACK_SECONDS} s, a sample every ${SAMPLE_SECONDS} s`);
+  printTable([
+    ['t s', 'track', 'PSS MiB', 'CPU s/s', 'JS heap MiB', 'elements', 'media_sessions ms'],
+    ...samples.map((s) => [
+      fixed(s.at, 0),
+      s.kind,
+      fixed(s.pss / MiB, 1),
+      fixed(s.cpuShare, 3),
+      fixed(s.heap / 1024 / 1024, 2),
+      s.nodes,
+      fixed(s.roundTrip, 2),
+    ]),
+  ]);
+  const warm = samples.filter((s) => s.at >= WARM_UP_SECONDS);
+  const minutes = warm.map((s) => s.at / 60);
+  const growth = (values) => slope(minutes, values);
+  const last = samples[samples.length - 1];
+  console.log(`\ngrowth per minute after the first ${WARM_UP_SECONDS / 60} minutes (least squares over ${warm.length} samples)`);
+  printTable([
+    ['', 'per minute', 'goal'],
+    ['PSS, MiB', fixed(growth(warm.map((s) => s.pss / MiB)), 3), '< 0.5'],
+    ['JS heap, MiB', fixed(growth(warm.map((s) => s.heap / 1024 / 1024)), 3), 'flat'],
+    ['elements', fixed(growth(warm.map((s) => s.nodes)), 2), 'flat'],
+    ['media_sessions round trip, ms', fixed(growth(warm.map((s) => s.roundTrip)), 3), 'flat'],
+  ]);
+  console.log('\nmemory after the soak against a bare WebKitGTK window showing an empty page');
+  printTable([
+    ['', 'PSS MiB', 'ratio', 'goal'],
+    [`bare window (baseline; ${fixed(bareBefore / MiB, 1)} before, ${fixed(bareAfter / MiB, 1)} after)`, fixed(bare / MiB, 1), '1.00', ''],
+    ['Mirl after the soak', fixed(last.pss / MiB, 1), fixed(last.pss / bare, 2), '<= 1.15'],
+  ]);
+  console.log(
+    `\nCPU over the soak: median ${fixed(median(samples.slice(1).map((s) => s.cpuShare)), 3)} CPU s/s; ` +
+      `media_sessions round trip: median ${fixed(median(samples.map((s) => s.roundTrip)), 2)} ms`,
+  );
+}
+
+try {
+  await main();
+} finally {
+  await stopAll();
+}
