@@ -40,6 +40,15 @@ for name in first second third; do
 done
 
 "$mirl" --probe
+# The probe must load neither WebKitGTK nor libcurl: say which of them its executable pulls in.
+libraries=$(ldd "$mirl")
+for library in libwebkit2gtk libcurl; do
+  if grep -q "$library" <<<"$libraries"; then
+    echo "load path: $library is loaded by mirl --probe"
+  else
+    echo "load path: no $library"
+  fi
+done
 hyperfine --style basic --warmup 5 --runs 50 -N --export-json "$work/times.json" \
   --command-name "mirl --probe" "$mirl --probe" \
   --command-name "playerctl -a metadata" "playerctl -a metadata"
