@@ -49,7 +49,16 @@ async function open(session: FakeSession): Promise<Page> {
   await expect.poll(() => page.locator('#track-title').innerText(), { timeout: 15_000 }).toBe('Song');
   await page.evaluate(() => {
     // What a poll and a frame of the shell write; the stage element only for its play state.
-    const watched = ['#track-title', '#track-artist', '#source-label', '#toggle', '#sync-label', '#bridge-status', '#progress'];
+    const watched = [
+      '#track-title',
+      '#track-artist',
+      '#source-label',
+      '#toggle',
+      '#sync-label',
+      '#bridge-status',
+      '#lyric-offset',
+      '#progress',
+    ];
     let records: Record<string, number> = {};
     let frames = 0;
     let counting = false;

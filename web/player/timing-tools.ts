@@ -46,7 +46,8 @@ export class TimingTools {
     this.offset = state.followedId === '' ? 0 : this.offsets.get(offsetKey(state.current));
     const text = formatOffset(this.offset);
     if (elements.lyricOffset.textContent !== text) elements.lyricOffset.textContent = text;
-    elements.lyricOffset.hidden = text === '';
+    // Polls run this twice a second; an equal write still counts as a change of the attribute.
+    if (elements.lyricOffset.hidden !== (text === '')) elements.lyricOffset.hidden = text === '';
   }
 
   nudge(steps: number): void {
