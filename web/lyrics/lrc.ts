@@ -103,7 +103,8 @@ function readWords(rest: string): LyricWord[] {
   let sorted = true;
   let at = rest.indexOf('<');
   while (at >= 0) {
-    if (!readStamp(rest, at, false, 62 /* > */)) {
+    // Most openers in odd text are followed by no digit; they are passed over without a call.
+    if (!isDigit(rest.charCodeAt(at + 1)) || !readStamp(rest, at, false, 62 /* > */)) {
       at = rest.indexOf('<', at + 1);
       continue;
     }
@@ -131,7 +132,7 @@ function readTags(line: string): (number | undefined)[] {
   const times: (number | undefined)[] = [];
   let at = line.indexOf('[');
   while (at >= 0) {
-    if (readStamp(line, at, true, 93 /* ] */)) {
+    if (isDigit(line.charCodeAt(at + 1)) && readStamp(line, at, true, 93 /* ] */)) {
       times.push(stampTime);
       at = line.indexOf('[', stampEnd);
     } else {
