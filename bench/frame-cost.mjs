@@ -24,18 +24,31 @@ const FRAMES = Number(process.env.MIRL_FRAME_SAMPLES ?? 600);
 const CPU_SECONDS = Number(process.env.MIRL_FRAME_CPU_SECONDS ?? 10);
 const meterSource = readFileSync(new URL('./lib/frame-meter.js', import.meta.url), 'utf8');
 
-/** Times FRAMES frame callbacks, then counts frames against the web process's CPU time. */
-async function measure(inspector, webPid, what) {
-  console.error(`  measuring: ${what}`);
-  await sleep(2000);
+/** Runs the meter's mode ("batch" or "loop") until it has `wanted` samples. */
+async function sample(inspector, mode, wanted) {
   await inspector.evaluate('window.__frameMeter.calibrate()');
-  await inspector.evaluate('(window.__frameMeter.take(), window.__frameMeter.mode = "time")');
+  await inspector.evaluate(`(window.__frameMeter.take(), window.__frameMeter.mode = "${mode}")`);
   const samples = [];
-  for (let i = 0; i < 600 && samples.length < FRAMES; i += 1) {
+  const singles = [];
+  for (let i = 0; i < 600 && samples.length < wanted; i += 1) {
     await sleep(500);
-    samples.push(...(await inspector.evaluate('window.__frameMeter.take().samples')));
+    const taken = await inspector.evaluate('window.__frameMeter.take()');
+    samples.push(...taken.samples);
+    singles.push(...taken.singles);
   }
   await inspector.evaluate('window.__frameMeter.mode = "count"');
+  return { samples, singles };
+}
+
+/**
+ * Times FRAMES frame callbacks in batches of 20 (and, for a frame that repeats exactly, the
+ * callback run in a loop), then counts frames against the web process's CPU time.
+ */
+async function measure(inspector, webPid, what, { repeats = false } = {}) {
+  console.error(`  measuring: ${what}`);
+  await sleep(2000);
+  const { samples, singles } = await sample(inspector, 'batch', FRAMES / 20);
+  const looped = repeats ? median((await sample(inspector, 'loop', 60)).samples) : Number.NaN;
   await sleep(500);
   await inspector.evaluate('window.__frameMeter.take()');
   const before = cpuSeconds([webPid]);
@@ -45,9 +58,11 @@ async function measure(inspector, webPid, what) {
   const { frames } = await inspector.evaluate('window.__frameMeter.take()');
   const seconds = (performance.now() - started) / 1000;
   return {
+    mean: singles.reduce((sum, value) => sum + value, 0) / singles.length,
     median: median(samples),
-    p99: quantile(samples, 0.99),
-    count: samples.length,
+    singleP99: quantile(singles, 0.99),
+    looped,
+    count: singles.length,
     cpuPerFrame: ((after - before) * 1000) / frames,
     fps: frames / seconds,
   };
@@ -57,13 +72,8 @@ async function measure(inspector, webPid, what) {
 async function checkMeter(inspector) {
   return inspector.evaluate(`(() => {
     const m = window.__frameMeter;
-    const read = (ms) => {
-      const r = [];
-      for (let i = 0; i < 60; i += 1) r.push(m.time(() => m.load(ms)));
-      r.sort((a, b) => a - b);
-      return r[30];
-    };
-    return { small: read(0.05), large: read(0.5) };
+    m.calibrate();
+    return { none: m.mean(() => 0, 200), small: m.mean(() => m.load(0.05), 200), large: m.mean(() => m.load(0.5), 200) };
   })()`);
 }
 
@@ -78,7 +88,7 @@ async function main() {
   await waitForPage(bareInspector, 'document.readyState === "complete" && document.title === "bare"', 'the bare page');
   await bareInspector.evaluate(meterSource);
   const bareWeb = findChild(bare.child.pid, 'WebKitWebProces');
-  results.push(['bare window, empty frame loop (baseline)', await measure(bareInspector, bareWeb, 'bare window'), '']);
+  results.push(['bare window, empty frame loop (baseline)', await measure(bareInspector, bareWeb, 'bare window', { repeats: true }), '']);
   bareInspector.close();
   await stopNow(bare.child);
 
@@ -99,7 +109,7 @@ async function main() {
 
   scene.player.setPlaying(false);
   await waitForPage(inspector, `${stage}.dataset.playing === "false"`, 'the paused state');
-  results.push(['paused (word-timed track)', await measure(inspector, web, 'paused'), '0.3%']);
+  results.push(['paused (word-timed track)', await measure(inspector, web, 'paused', { repeats: true }), '0.3%']);
 
   const lines = trackAt(1, scene.covers);
   scene.show(lines);
@@ -115,18 +125,22 @@ async function main() {
 
   const baseline = results[0][1];
   console.log(`frame cost: page script per animation frame (budget ${fixed(BUDGET_MS, 1)} ms), ` +
-    `${FRAMES} frames each; CPU of the web process over ${CPU_SECONDS} s`);
-  console.log(`  meter check: a 0.050 ms load reads ${fixed(check.small, 3)} ms, ` +
-    `a 0.500 ms load reads ${fixed(check.large, 3)} ms (${rate} clock reads per ms)`);
+    `${FRAMES} frames each in batches of 20; CPU of the web process over ${CPU_SECONDS} s`);
+  console.log(`  meter check: no load reads ${fixed(check.none, 3)} ms, a 0.050 ms load ${fixed(check.small, 3)} ms, ` +
+    `a 0.500 ms load ${fixed(check.large, 3)} ms (${rate} clock reads per ms)`);
+  console.log('  mean: of all frames; median: of 20-frame batch means; warm: a paused frame\'s callback run 200 times in');
+  console.log('  one frame and divided (caches warm); p99 single: of single frames, in whole ms');
+  const share = (ms) => `${fixed((ms / BUDGET_MS) * 100, 2)}%`;
   printTable([
-    ['state', 'median ms', 'p99 ms', 'median/budget', 'p99/budget', 'goal (median)', 'CPU ms/frame', 'CPU ratio', 'frames/s'],
+    ['state', 'mean ms', 'median ms', 'median/budget', 'goal', 'warm ms', 'p99 single ms', 'CPU ms/frame', 'CPU ratio', 'frames/s'],
     ...results.map(([name, r, goal]) => [
       name,
+      fixed(r.mean, 3),
       fixed(r.median, 3),
-      fixed(r.p99, 3),
-      `${fixed((r.median / BUDGET_MS) * 100, 2)}%`,
-      `${fixed((r.p99 / BUDGET_MS) * 100, 2)}%`,
+      share(r.median),
       goal === '' ? '' : `<= ${goal}`,
+      Number.isNaN(r.looped) ? '' : `${fixed(r.looped, 4)} (${share(r.looped)})`,
+      fixed(r.singleP99, 0),
       fixed(r.cpuPerFrame, 2),
       fixed(r.cpuPerFrame / baseline.cpuPerFrame, 2),
       fixed(r.fps, 1),

@@ -9,7 +9,7 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { Inspector } from './lib/inspector.mjs';
-import { cpuSeconds, processTree, pssKiB } from './lib/processes.mjs';
+import { cpuSeconds, processTree, pssKiB, ussKiB } from './lib/processes.mjs';
 import {
   startBareWindow,
   startMirl,
@@ -103,11 +103,12 @@ async function main() {
     const at = elapsed();
     const pids = processTree(child.pid);
     const pss = pssKiB(pids);
+    const uss = ussKiB(pids);
     const cpu = cpuSeconds(pids);
     const roundTrip = await inspector.evaluateAsync(ROUND_TRIP);
     const nodes = await inspector.evaluate('document.getElementsByTagName("*").length');
     const heap = await inspector.javascriptHeap();
-    samples.push({ at, kind, pss, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
+    samples.push({ at, kind, pss, uss, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
     lastCpu = cpu;
     lastAt = at;
   }
@@ -121,11 +122,12 @@ async function main() {
 function report(samples, bare, bareBefore, bareAfter) {
   console.log(`soak: ${MINUTES} min, a track every ${TRACK_SECONDS} s, a sample every ${SAMPLE_SECONDS} s`);
   printTable([
-    ['t s', 'track', 'PSS MiB', 'CPU s/s', 'JS heap MiB', 'elements', 'media_sessions ms'],
+    ['t s', 'track', 'PSS MiB', 'private MiB', 'CPU s/s', 'JS heap MiB', 'elements', 'media_sessions ms'],
     ...samples.map((s) => [
       fixed(s.at, 0),
       s.kind,
       fixed(s.pss / MiB, 1),
+      fixed(s.uss / MiB, 1),
       fixed(s.cpuShare, 3),
       fixed(s.heap / 1024 / 1024, 2),
       s.nodes,
@@ -140,6 +142,8 @@ function report(samples, bare, bareBefore, bareAfter) {
   printTable([
     ['', 'per minute', 'goal'],
     ['PSS, MiB', fixed(growth(warm.map((s) => s.pss / MiB)), 3), '< 0.5'],
+    // PSS also moves when other programs that map the same libraries start or end.
+    ['private memory (USS), MiB', fixed(growth(warm.map((s) => s.uss / MiB)), 3), '< 0.5'],
     ['JS heap, MiB', fixed(growth(warm.map((s) => s.heap / 1024 / 1024)), 3), 'flat'],
     ['elements', fixed(growth(warm.map((s) => s.nodes)), 2), 'flat'],
     ['media_sessions round trip, ms', fixed(growth(warm.map((s) => s.roundTrip)), 3), 'flat'],

@@ -1,14 +1,22 @@
 // Evaluated in the page by the frame-cost benchmark (never part of the app). It wraps
 // requestAnimationFrame so that every frame callback the page asks for can be timed.
 //
-// WebKitGTK floors performance.now() to whole milliseconds, so a callback cannot be timed by
-// reading the clock twice. Instead the meter waits for the clock to tick before the callback,
-// so the callback starts on a tick, and after it spins until the next tick while counting
-// turns of the loop; the turns are converted to time with the rate of the same loop,
-// measured in whole ticks. callback = (ticks between the two edges) - (turns after / rate).
+// WebKitGTK floors performance.now() to whole milliseconds, so one reading of a short callback
+// is 0 or 1. The meter therefore times in batches: before each callback it waits for the clock
+// to tick and then spins for a random part of a millisecond (by the measured rate of its own
+// loop), so the callback starts at a random place between two ticks. The floored difference
+// around it is then right on average, whatever the callback's length, and a batch's mean is
+// its true mean time. For a frame whose work repeats exactly (paused playback: same position,
+// nothing to redraw) the "loop" mode instead runs the page's callback LOOP times within one
+// frame and times the whole, which reads to within a microsecond; the frames the repeated calls
+// ask for are folded into one next frame. That is the frame's cost with everything it touches
+// in the processor's caches; a real frame, after 16 ms of other work, costs more.
 (() => {
   if (window.__frameMeter) return window.__frameMeter.rate;
   const now = performance.now.bind(performance);
+  const BATCH = 20;
+  const LOOP = 200;
+  // Waits for the next tick; answers the new reading and the turns of the loop it took.
   const edge = () => {
     const from = now();
     let turns = 0;
@@ -19,6 +27,16 @@
     }
     return { at, turns };
   };
+  // Turns of the same loop, not watching the clock: a known stretch of time.
+  const spin = (target) => {
+    let at = now();
+    let turns = 0;
+    while (at !== -1 && turns < target) {
+      at = now();
+      turns += 1;
+    }
+    return at;
+  };
   const calibrate = () => {
     const counts = [];
     edge();
@@ -26,43 +44,79 @@
     counts.sort((a, b) => a - b);
     return counts[20];
   };
+  let looping = false;
+  let folded = null;
+  let batch = [];
   const meter = {
     mode: 'count',
     frames: 0,
+    // Means of batches ("batch") or per-call times of looped frames ("loop"), in ms.
     samples: [],
+    // Each frame's own floored reading in "batch" mode: whole ms, right for long frames.
+    singles: [],
     rate: calibrate(),
     calibrate() {
       meter.rate = calibrate();
       return meter.rate;
     },
-    // Times `work` the way frames are timed.
-    time(work) {
-      const start = edge().at;
+    // One dithered, floored reading of `work`.
+    reading(work) {
+      edge();
+      spin(Math.floor(Math.random() * meter.rate));
+      const start = now();
       work();
-      const end = edge();
-      return end.at - start - end.turns / meter.rate;
+      return now() - start;
     },
-    // Spins for about `ms` milliseconds, by the meter's own rate: a known load to check it.
+    // The mean of `count` readings of `work`: its time in ms.
+    mean(work, count) {
+      let total = 0;
+      for (let i = 0; i < count; i += 1) total += meter.reading(work);
+      return total / count;
+    },
+    // About `ms` milliseconds of work, by the meter's rate: a known load to check it with.
     load(ms) {
-      const turns = Math.round(ms * meter.rate);
-      let sink = 0;
-      for (let i = 0; i < turns; i += 1) sink += now();
-      return sink;
+      return spin(Math.round(ms * meter.rate));
     },
     take() {
-      const { samples, frames } = meter;
+      const { samples, singles, frames } = meter;
       meter.samples = [];
+      meter.singles = [];
       meter.frames = 0;
-      return { samples, frames };
+      batch = [];
+      return { samples, singles, frames };
     },
   };
   const request = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) =>
-    request((time) => {
-      meter.frames += 1;
-      if (meter.mode === 'time') meter.samples.push(meter.time(() => callback(time)));
-      else callback(time);
-    });
+  const frame = (callback) => (time) => {
+    meter.frames += 1;
+    if (meter.mode === 'batch') {
+      const reading = meter.reading(() => callback(time));
+      meter.singles.push(reading);
+      batch.push(reading);
+      if (batch.length === BATCH) {
+        meter.samples.push(batch.reduce((sum, value) => sum + value, 0) / BATCH);
+        batch = [];
+      }
+    } else if (meter.mode === 'loop') {
+      looping = true;
+      const start = edge();
+      for (let i = 0; i < LOOP; i += 1) callback(time);
+      const end = edge();
+      looping = false;
+      meter.samples.push((end.at - start.at - end.turns / meter.rate) / LOOP);
+      if (folded !== null) request(frame(folded));
+      folded = null;
+    } else {
+      callback(time);
+    }
+  };
+  window.requestAnimationFrame = (callback) => {
+    if (looping) {
+      folded = callback;
+      return 0;
+    }
+    return request(frame(callback));
+  };
   window.__frameMeter = meter;
   return meter.rate;
 })();
