@@ -386,6 +386,23 @@ describe('the bundled faces', () => {
     expect(await computed(page, '.light-spark', 'background-color')).toBe('rgb(200, 40, 90)');
     await context.close();
   });
+
+  // A rounded clip around the animated lights makes WebKit redraw the whole group every frame.
+  test('the stage rounds its corners in the layers that reach them, with no rounded clip around the lights', async () => {
+    const { context, page } = await open(WIDTHS[0]);
+    const expected: [selector: string, overflow: string, radius: string][] = [
+      ['#stage', 'visible', '20px'],
+      ['.side-lights', 'hidden', '0px'],
+      ['.album-ambient', 'visible', '20px'],
+      ['.stage-noise', 'visible', '20px'],
+      ['.light-ribbons', 'hidden', '20px'],
+    ];
+    for (const [selector, overflow, radius] of expected) {
+      expect(await computed(page, selector, 'overflow'), selector).toBe(overflow);
+      expect(await computed(page, selector, 'border-bottom-right-radius'), selector).toBe(radius);
+    }
+    await context.close();
+  });
 });
 
 // Two strong areas, so the ambience has a primary and a secondary colour to show.
