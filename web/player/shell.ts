@@ -66,7 +66,9 @@ export class Shell implements ShellContext {
   private timingMode: TimingMode | '' = '';
   private linesForMode: readonly LyricLine[] | null = null;
   private linesHaveWords = false;
-  private shownClock = { elapsed: '', duration: '', progress: -1 };
+  private keyedSession: MediaSession | null = null;
+  private keyOfSession = '';
+  private shownClock = { elapsed: '', duration: '', progress: -1, position: Number.NaN, length: Number.NaN };
 
   constructor(private readonly environment: ShellEnvironment) {
     const { document } = environment;
@@ -235,12 +237,21 @@ export class Shell implements ShellContext {
       elements.stage.getAttribute('data-style') ?? 'lens-visual',
       this.reducedMotion(),
       elements.accent.value,
-      variationKey(session),
+      this.variationKeyOf(session),
       elements.motionMode.value === 'adaptive',
     );
     this.lyricView.frameStep(lines, lyricTime, session.title);
     this.showClock(position, session.duration);
     this.environment.window.requestAnimationFrame((time) => this.renderFrame(time));
+  }
+
+  /** The session's variation key, built once per session record rather than on every frame. */
+  private variationKeyOf(session: MediaSession): string {
+    if (session !== this.keyedSession) {
+      this.keyedSession = session;
+      this.keyOfSession = variationKey(session);
+    }
+    return this.keyOfSession;
   }
 
   private timingModeOf(lines: readonly LyricLine[]): TimingMode {
@@ -262,6 +273,10 @@ export class Shell implements ShellContext {
   /** Writes the clock texts and the progress only when they change, so a still frame touches nothing. */
   private showClock(position: number, duration: number): void {
     const { elements, shownClock } = this;
+    // A paused track gives the same numbers frame after frame; nothing to format then.
+    if (position === shownClock.position && duration === shownClock.length) return;
+    shownClock.position = position;
+    shownClock.length = duration;
     const elapsed = formatClock(position);
     const total = formatClock(duration);
     const progress = progressFraction(position, duration);

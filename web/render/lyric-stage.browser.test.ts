@@ -226,6 +226,12 @@ describe('the lyric stage in Chromium', () => {
       await nextSlot();
       expect((await render(change)).drew, JSON.stringify(change)).toBe(false);
     }
+    // Immersive mode comes from the page, not from the arguments.
+    for (const immersive of [true, false]) {
+      await page.evaluate((on) => document.body.classList.toggle('immersive', on), immersive);
+      await nextSlot();
+      expect((await render(changes[changes.length - 1] as RenderArgs)).drew, `immersive ${immersive}`).toBe(true);
+    }
   });
 
   test('draws at most once per frame slot while the words move', async () => {

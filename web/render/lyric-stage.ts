@@ -36,6 +36,28 @@ const INERT_STAGE: LyricStage = {
   dispose: () => undefined,
 };
 
+interface DrawInputs {
+  time: number;
+  style: string;
+  reducedMotion: boolean;
+  colour: string;
+  variationKey: string;
+  adaptive: boolean;
+  immersive: boolean;
+}
+
+function sameInputs(a: DrawInputs, b: DrawInputs): boolean {
+  return (
+    a.time === b.time &&
+    a.style === b.style &&
+    a.reducedMotion === b.reducedMotion &&
+    a.colour === b.colour &&
+    a.variationKey === b.variationKey &&
+    a.adaptive === b.adaptive &&
+    a.immersive === b.immersive
+  );
+}
+
 function tryGraphics(ink: HTMLCanvasElement): StageGraphics | null {
   try {
     return createStageGraphics(ink);
@@ -70,6 +92,16 @@ function liveStage(
   let animated = -1;
   let lastSlot = -1;
   let lastKey = '';
+  // The arguments of the last drawing: the same again (a paused track) means the same picture.
+  const drawnWith: DrawInputs = {
+    time: Number.NaN,
+    style: '',
+    reducedMotion: false,
+    colour: '',
+    variationKey: '',
+    adaptive: false,
+    immersive: false,
+  };
   let onScreen = true;
   let contextLost = false;
   let fontsReady = false;
@@ -181,13 +213,16 @@ function liveStage(
       return;
     }
     if (document.hidden || !onScreen || contextLost || !fontsReady) return;
+    const immersive = document.body.classList.contains('immersive');
+    const inputs: DrawInputs = { time, style, reducedMotion, colour, variationKey, adaptive, immersive };
+    // Everything the key is made of follows from these, so a still frame skips building it.
+    if (lastSlot >= 0 && lastKey !== '' && sameInputs(inputs, drawnWith)) return;
     show(true);
     container.classList.add(GPU_CLASS);
 
     const now = performance.now();
     const current = findLineIndex(entries, time);
     animated = animatedIndex(entries, current, time, reducedMotion);
-    const immersive = document.body.classList.contains('immersive');
     if (!canDrawNow(now, lastSlot)) return;
 
     const phrase = entries[Math.max(0, current)]?.phrase ?? 0;
@@ -218,6 +253,7 @@ function liveStage(
 
     lastSlot = nextFrameSlot(now, lastSlot);
     lastKey = key;
+    Object.assign(drawnWith, inputs);
     const uniforms = styleUniforms(style);
     graphics.uniforms.lens.value = uniforms.lens;
     graphics.uniforms.ship.value = uniforms.ship;
