@@ -5,7 +5,7 @@
 namespace mirl::platform {
 
 std::shared_ptr<media::MediaBackend> make_media_backend() {
-  return media::mpris::make_backend();
+  return media::mpris::make_backend(/*download_https=*/nullptr);
 }
 
 }  // namespace mirl::platform

@@ -16,7 +16,7 @@
 #include "host/catalog/catalog_client.h"
 #include "host/command_bridge.h"
 #include "host/media/media_bridge.h"
-#include "host/platform/media_backend.h"
+#include "host/platform/windowed_media_backend.h"
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
 #include "host/shell/web_sandbox.h"
@@ -27,7 +27,7 @@ namespace mirl::shell {
 namespace {
 
 bridge::CommandHandlers production_commands() {
-  auto media = std::make_shared<const media::MediaBridge>(platform::make_media_backend());
+  auto media = std::make_shared<const media::MediaBridge>(platform::make_windowed_media_backend());
   return {
       .media_sessions = [media] { return media->snapshot_sessions(); },
       .media_control = [media](

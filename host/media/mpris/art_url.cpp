@@ -1,6 +1,5 @@
 #include "host/media/mpris/art_url.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -10,10 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <iterator>
-#include <memory>
 #include <utility>
 
-#include "host/curl_handles.h"
 #include "host/glib_handles.h"
 
 namespace mirl::media::mpris {
@@ -37,12 +34,7 @@ class FileDescriptor {
   int fd_;
 };
 
-bool has_scheme(std::string_view url, std::string_view scheme) {
-  return url.size() > scheme.size() && url[scheme.size()] == ':' &&
-         g_ascii_strncasecmp(url.data(), scheme.data(), scheme.size()) == 0;
-}
-
-// GLib and libcurl take C strings; an embedded NUL would silently cut the address short.
+// GLib takes C strings; an embedded NUL would silently cut the address short.
 std::optional<std::string> c_string(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
   return std::string(text);
@@ -112,7 +104,7 @@ DataHeader parse_data_header(std::string_view header) {
                          "base64") == 0) {
     parsed.base64 = true;
   }
-  parsed.media_type = trim_ascii_space(header.substr(0, header.find(';')));
+  parsed.media_type = bare_media_type(header);
   return parsed;
 }
 
@@ -151,61 +143,6 @@ std::optional<std::string> percent_decode(std::string_view text) {
   return std::string(data == nullptr ? "" : data, size);
 }
 
-// --- https:// ---
-
-struct Download {
-  std::string body;
-};
-
-std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user_data) {
-  auto* download = static_cast<Download*>(user_data);
-  const std::size_t length = size * count;
-  // Stopping here, before the body passes the limit, ends the transfer with a write error.
-  if (length > artwork_size_limit - download->body.size()) return 0;
-  download->body.append(data, length);
-  return length;
-}
-
-bool configure(CURL* curl, const std::string& url, const ArtworkFetchSettings& settings,
-               Download& download) {
-  const std::array results{
-      curl_easy_setopt(curl, CURLOPT_URL, url.c_str()),
-      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https"),
-      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https"),
-      curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
-      curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L),
-      // An error status ends the transfer at its headers instead of reading an error page.
-      curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L),
-      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L),
-      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L),
-      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
-      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                       static_cast<long>(settings.connect_timeout.count())),
-      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count())),
-      curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                       static_cast<curl_off_t>(artwork_size_limit)),
-      curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mirl"),
-      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body),
-      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download),
-      settings.ca_file.empty() ? CURLE_OK
-                               : curl_easy_setopt(curl, CURLOPT_CAINFO, settings.ca_file.c_str()),
-  };
-  return std::all_of(results.begin(), results.end(),
-                     [](CURLcode result) { return result == CURLE_OK; });
-}
-
-// The media type of a Content-Type header, without parameters; absent when there is no header,
-// so that only the bytes decide then.
-std::optional<std::string> content_media_type(CURL* curl) {
-  const char* content_type = nullptr;
-  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type) != CURLE_OK ||
-      content_type == nullptr) {
-    return std::nullopt;
-  }
-  const std::string_view header(content_type);
-  return std::string(trim_ascii_space(header.substr(0, header.find(';'))));
-}
-
 }  // namespace
 
 std::string make_data_url(std::string_view type, std::string_view bytes) {
@@ -214,6 +151,15 @@ std::string make_data_url(std::string_view type, std::string_view bytes) {
   std::string url = "data:";
   url.append(type).append(";base64,").append(base64 ? base64.get() : "");
   return url;
+}
+
+bool has_scheme(std::string_view url, std::string_view scheme) {
+  return url.size() > scheme.size() && url[scheme.size()] == ':' &&
+         g_ascii_strncasecmp(url.data(), scheme.data(), scheme.size()) == 0;
+}
+
+std::string bare_media_type(std::string_view header) {
+  return std::string(trim_ascii_space(header.substr(0, header.find(';'))));
 }
 
 std::optional<RawPicture> read_file_url(std::string_view file_url) {
@@ -243,22 +189,6 @@ std::optional<RawPicture> decode_data_url(std::string_view data_url) {
   return RawPicture{std::move(header.media_type), std::move(*bytes)};
 }
 
-std::optional<RawPicture> download_https_url(std::string_view https_url,
-                                             const ArtworkFetchSettings& settings) {
-  const auto url = c_string(https_url);
-  if (!url || !has_scheme(*url, "https")) return std::nullopt;
-  if (!curl_ready()) return std::nullopt;
-  const EasyHandle curl(curl_easy_init());
-  Download download;
-  if (!curl || !configure(curl.get(), *url, settings, download)) return std::nullopt;
-  if (curl_easy_perform(curl.get()) != CURLE_OK) return std::nullopt;
-  long status = 0;
-  if (curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
-    return std::nullopt;
-  }
-  return RawPicture{content_media_type(curl.get()), std::move(download.body)};
-}
-
 std::optional<std::string> artwork_data_url(std::string_view art_url,
                                             const ArtworkFetchSettings& settings) {
   std::optional<RawPicture> raw;
@@ -266,8 +196,8 @@ std::optional<std::string> artwork_data_url(std::string_view art_url,
     raw = read_file_url(art_url);
   } else if (has_scheme(art_url, "data")) {
     raw = decode_data_url(art_url);
-  } else if (has_scheme(art_url, "https")) {
-    raw = download_https_url(art_url, settings);
+  } else if (has_scheme(art_url, "https") && settings.download_https != nullptr) {
+    raw = settings.download_https(art_url, settings);
   }
   if (!raw) return std::nullopt;
   auto picture = check_picture(std::move(*raw));

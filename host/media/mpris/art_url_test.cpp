@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/glib_handles.h"
+#include "host/media/mpris/art_url_https.h"
 #include "host/testing/https_fake.h"
 
 namespace mirl::media::mpris {
@@ -219,7 +220,10 @@ TEST(ArtworkDataUrl, OtherSchemesGiveNothing) {
 // The local HTTPS fake, restarted for every test so scripted routes never leak between them.
 class HttpsArtworkTest : public ::testing::Test {
  protected:
-  void SetUp() override { settings_.ca_file = fake_.ca_file(); }
+  void SetUp() override {
+    settings_.ca_file = fake_.ca_file();
+    settings_.download_https = download_https_url;
+  }
 
   [[nodiscard]] std::string https(const std::string& path) const { return fake_.address(path); }
   [[nodiscard]] std::string http(const std::string& path) const {
@@ -303,7 +307,51 @@ TEST_F(HttpsArtworkTest, RefusesAServerTheSystemDoesNotTrust) {
   route("/route/cover.jpg", 200, {{"Content-Type", "image/jpeg"}},
         picture_bytes(jpeg_signature, 100));
   ASSERT_TRUE(artwork_data_url(https("/route/cover.jpg"), settings_));
-  EXPECT_EQ(artwork_data_url(https("/route/cover.jpg")), std::nullopt);
+  ArtworkFetchSettings system_authorities;
+  system_authorities.download_https = download_https_url;
+  EXPECT_EQ(artwork_data_url(https("/route/cover.jpg"), system_authorities), std::nullopt);
+}
+
+// As in the probe, which links no downloader: an https:// address gives no picture even from a
+// server that answers and is trusted, while file:// and data: addresses read as before.
+class WithoutDownloaderTest : public FileUrlTest {
+ protected:
+  test_support::HttpsFake fake_;
+};
+
+TEST_F(WithoutDownloaderTest, OnlyHttpsGivesNothing) {
+  const std::string jpeg = picture_bytes(jpeg_signature, 100);
+  const std::string png = picture_bytes(png_signature, 64);
+  fake_.set_route("/route/cover.jpg", 200, {{"Content-Type", "image/jpeg"}}, jpeg);
+  ArtworkFetchSettings with_downloader;
+  with_downloader.ca_file = fake_.ca_file();
+  with_downloader.download_https = download_https_url;
+  ArtworkFetchSettings without_downloader = with_downloader;
+  without_downloader.download_https = nullptr;
+
+  struct SchemeCase {
+    const char* name;
+    std::string url;
+    const char* type;
+    const std::string& bytes;
+    bool needs_downloader;
+  };
+  const std::vector<SchemeCase> cases = {
+      {"https", fake_.address("/route/cover.jpg"), "image/jpeg", jpeg, true},
+      {"file", url_of(write("cover.png", png)), "image/png", png, false},
+      {"data", "data:image/png;base64," + base64(png), "image/png", png, false},
+  };
+  for (const auto& c : cases) {
+    const auto with = artwork_data_url(c.url, with_downloader);
+    ASSERT_TRUE(with) << c.name;
+    EXPECT_EQ(payload_of(*with, c.type), c.bytes) << c.name;
+    const auto without = artwork_data_url(c.url, without_downloader);
+    if (c.needs_downloader) {
+      EXPECT_EQ(without, std::nullopt) << c.name;
+    } else {
+      EXPECT_EQ(without, with) << c.name;
+    }
+  }
 }
 
 }  // namespace

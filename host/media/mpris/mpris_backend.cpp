@@ -136,11 +136,12 @@ class MprisSession : public Session {
  public:
   // `reading` is the answer to the player's GetAll when the manager already asked for it.
   MprisSession(GObjectPtr<GDBusConnection> connection, int timeout, std::string bus_name,
-               std::optional<Answer> reading)
+               std::optional<Answer> reading, HttpsDownloader download_https)
       : connection_(std::move(connection)),
         timeout_(timeout),
         bus_name_(std::move(bus_name)),
-        reading_(std::move(reading)) {}
+        reading_(std::move(reading)),
+        download_https_(download_https) {}
 
   Result<std::string> source_app_id() override { return bus_name_.substr(player_prefix.size()); }
 
@@ -200,6 +201,7 @@ class MprisSession : public Session {
     const auto url = art_url_of(properties_.get());
     if (url.empty()) return std::nullopt;
     ArtworkFetchSettings settings;
+    settings.download_https = download_https_;
     // Only a test sets this, to trust its local server's throw-away authority; verification
     // itself stays on.
     if (auto ca_file = test_overrides::text_from(test_overrides::ca_file_variable)) {
@@ -250,12 +252,14 @@ class MprisSession : public Session {
   std::string bus_name_;
   std::optional<Answer> reading_;
   VariantPtr properties_;
+  HttpsDownloader download_https_;
 };
 
 class MprisManager : public SessionManager {
  public:
-  MprisManager(GObjectPtr<GDBusConnection> connection, SessionUse use)
-      : connection_(std::move(connection)), use_(use) {}
+  MprisManager(GObjectPtr<GDBusConnection> connection, SessionUse use,
+               HttpsDownloader download_https)
+      : connection_(std::move(connection)), use_(use), download_https_(download_https) {}
 
   Result<SessionList> sessions() override {
     const int timeout = call_timeout(use_);
@@ -295,7 +299,7 @@ class MprisManager : public SessionManager {
     for (auto& player : players) {
       list.push_back(std::make_unique<MprisSession>(retain(connection_.get()), timeout,
                                                     std::move(player.bus_name),
-                                                    std::move(player.properties)));
+                                                    std::move(player.properties), download_https_));
     }
     return list;
   }
@@ -327,24 +331,30 @@ class MprisManager : public SessionManager {
 
   GObjectPtr<GDBusConnection> connection_;
   SessionUse use_;
+  HttpsDownloader download_https_;
 };
 
-// Holds nothing of its own: the one connection is the process's shared one, so any number of
-// calls on any threads go through it side by side.
+// Holds only the downloader, which never changes: the one connection is the process's shared
+// one, so any number of calls on any threads go through it side by side.
 class MprisBackend : public MediaBackend {
  public:
+  explicit MprisBackend(HttpsDownloader download_https) : download_https_(download_https) {}
+
   Result<std::unique_ptr<SessionManager>> request_session_manager(SessionUse use) override {
     auto connection = shared_session_bus();
     if (!connection.ok()) return Failure{connection.error()};
     return std::unique_ptr<SessionManager>(
-        std::make_unique<MprisManager>(std::move(connection).value(), use));
+        std::make_unique<MprisManager>(std::move(connection).value(), use, download_https_));
   }
+
+ private:
+  const HttpsDownloader download_https_;
 };
 
 }  // namespace
 
-std::unique_ptr<MediaBackend> make_backend() {
-  return std::make_unique<MprisBackend>();
+std::unique_ptr<MediaBackend> make_backend(HttpsDownloader download_https) {
+  return std::make_unique<MprisBackend>(download_https);
 }
 
 }  // namespace mirl::media::mpris

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/media/media_bridge.h"
+#include "host/media/mpris/art_url_https.h"
 #include "host/media/mpris/mpris_backend.h"
 #include "host/test_overrides.h"
 #include "host/testing/bus_fixture.h"
@@ -25,7 +26,8 @@ using strings = std::vector<std::string>;
 
 const bool bus_installed = (test_support::use_private_session_bus(), true);
 
-const MediaBridge bridge(mpris::make_backend());
+// As windowed mode builds it: with the https:// downloader.
+const MediaBridge bridge(mpris::make_backend(mpris::download_https_url));
 
 Result<std::vector<MediaSession>> snapshot_sessions() {
   return bridge.snapshot_sessions();
@@ -355,11 +357,12 @@ class ArtworkFiles {
 };
 
 Result<std::optional<std::string>> artwork_of(const std::string& art_url,
-                                              const char* asked_title = "Song") {
+                                              const char* asked_title = "Song",
+                                              const MediaBridge& through = bridge) {
   const DemoPlayerProcess player(
       {"--title", "Song", "--artist", "Artist", "--album", "Album", "--art-url", art_url});
   EXPECT_TRUE(player.ready());
-  return media_artwork("demo", asked_title, "Artist", "Album");
+  return through.media_artwork("demo", asked_title, "Artist", "Album");
 }
 
 TEST(MprisArtworkTest, ReturnsAPngDataUrl) {
@@ -372,22 +375,52 @@ TEST(MprisArtworkTest, ReturnsAPngDataUrl) {
   EXPECT_EQ(result.value(), png);
 }
 
+// A one-pixel PNG served as /route/cover.png by `server`; answers its address.
+std::string serve_pixel(const test_support::HttpsFake& server, const std::string& png_base64) {
+  gsize size = 0;
+  const std::unique_ptr<guchar, mirl::GFree> png(g_base64_decode(png_base64.c_str(), &size));
+  server.set_route("/route/cover.png", 200, {{"Content-Type", "image/png"}},
+                   std::string_view(reinterpret_cast<const char*>(png.get()), size));
+  return server.address("/route/cover.png");
+}
+
 TEST(MprisArtworkTest, ReturnsAnHttpsPicture) {
   const test_support::HttpsFake server;
   g_setenv(test_overrides::ca_file_variable, server.ca_file().c_str(), TRUE);
   const std::string png_base64 =
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
       "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
-  gsize size = 0;
-  const std::unique_ptr<guchar, mirl::GFree> png(g_base64_decode(png_base64.c_str(), &size));
-  server.set_route("/route/cover.png", 200, {{"Content-Type", "image/png"}},
-                   std::string_view(reinterpret_cast<const char*>(png.get()), size));
 
-  const auto result = artwork_of(server.address("/route/cover.png"));
+  const auto result = artwork_of(serve_pixel(server, png_base64));
 
   g_unsetenv(test_overrides::ca_file_variable);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result.value(), "data:image/png;base64," + png_base64);
+}
+
+// The probe's backend has no downloader: the same trusted https:// cover gives no picture there,
+// while a data: cover still does.
+TEST(MprisArtworkTest, ABackendWithoutADownloaderGivesNoHttpsPicture) {
+  const MediaBridge without_downloader(mpris::make_backend());
+  const test_support::HttpsFake server;
+  g_setenv(test_overrides::ca_file_variable, server.ca_file().c_str(), TRUE);
+  const std::string png_data_url =
+      "data:image/png;base64,"
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+      "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+  const auto https_url = serve_pixel(server, png_data_url.substr(png_data_url.find(',') + 1));
+
+  const auto with = artwork_of(https_url);
+  const auto without = artwork_of(https_url, "Song", without_downloader);
+  const auto data_without = artwork_of(png_data_url, "Song", without_downloader);
+
+  g_unsetenv(test_overrides::ca_file_variable);
+  ASSERT_TRUE(with.ok()) << with.error();
+  EXPECT_EQ(with.value(), png_data_url) << "the server answers";
+  ASSERT_TRUE(without.ok()) << without.error();
+  EXPECT_EQ(without.value(), std::nullopt);
+  ASSERT_TRUE(data_without.ok()) << data_without.error();
+  EXPECT_EQ(data_without.value(), png_data_url);
 }
 
 TEST(MprisArtworkTest, FilesAreReturnedOnlyWithinTheLimitsAndWhenTheyArePictures) {
