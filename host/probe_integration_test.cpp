@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/testing/bus_fixture.h"
@@ -171,6 +173,31 @@ TEST(ProbeTest, OnlyWindowedModeNeedsTheShellModule) {
   EXPECT_NE(windowed.err.find("libmirl-shell.so"), std::string::npos) << windowed.err;
   EXPECT_EQ(probed.status, 0) << probed.err;
   EXPECT_EQ(probed.out, "Windows media bridge OK; 0 session(s)\n");
+}
+
+// The probe must start as quickly as a plain D-Bus client, so the executable itself names none
+// of the libraries that only the window and its downloads use: they come with the shell module.
+TEST(ProbeTest, TheExecutableNeedsNeitherTheWindowNorTheDownloadLibraries) {
+  const auto result = run_program({"readelf", "--dynamic", "--wide", mirl_path}, {{"LC_ALL", "C"}});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> needed;
+  for (const auto& line : lines(result.out)) {
+    const auto open = line.find('[');
+    const auto close = line.find(']', open);
+    if (line.find("(NEEDED)") == std::string::npos || close == std::string::npos) continue;
+    needed.push_back(line.substr(open + 1, close - open - 1));
+  }
+  // The bus library shows that the list was read at all.
+  ASSERT_TRUE(std::any_of(needed.begin(), needed.end(), [](const std::string& library) {
+    return library.starts_with("libgio");
+  })) << result.out;
+  for (const auto& library : needed) {
+    for (const std::string_view unwanted :
+         {"libcurl", "libssl", "libcrypto", "libbrotli", "libnghttp", "libwebkit2gtk",
+          "libjavascriptcoregtk", "libsoup", "libgtk", "libgdk"}) {
+      EXPECT_FALSE(library.starts_with(unwanted)) << library;
+    }
+  }
 }
 
 TEST(ProbeTest, WithoutABusPrintsTheFailureAndEndsWithOne) {
