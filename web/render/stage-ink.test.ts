@@ -146,12 +146,23 @@ const WORDS: LyricLine[] = ['zero', 'one', 'two', 'three', 'four', 'five'].map((
   words: [{ time: i * 2, text, end: i * 2 + 1.5 }],
 }));
 
-function opsOf(mark: Mark): { x: number; y: number; rotation: number; scale: number } {
-  const [translate, rotate, scale] = mark.state.ops;
+/** The entry's place, turn and fit, then the scale that takes its whole-pixel font to its size. */
+function opsOf(mark: Mark): { x: number; y: number; rotation: number; scale: number; glyph: number } {
+  const [translate, rotate, scale, glyph] = mark.state.ops;
   const [, x, y] = (translate ?? '').split(' ').map(Number);
   const [, rotation] = (rotate ?? '').split(' ').map(Number);
   const [, s] = (scale ?? '').split(' ').map(Number);
-  return { x: x ?? NaN, y: y ?? NaN, rotation: rotation ?? NaN, scale: s ?? NaN };
+  const [, g] = (glyph ?? '').split(' ').map(Number);
+  return { x: x ?? NaN, y: y ?? NaN, rotation: rotation ?? NaN, scale: s ?? NaN, glyph: g ?? NaN };
+}
+
+function fontPixels(mark: Mark): number {
+  return Number(/ (\d+(?:\.\d+)?)px /.exec(mark.state.font)?.[1]);
+}
+
+/** The size the text comes out at: its font's size under the glyph scale. */
+function drawnSize(mark: Mark): number {
+  return fontPixels(mark) * opsOf(mark).glyph;
 }
 
 describe('drawInk', () => {
@@ -188,7 +199,9 @@ describe('drawInk', () => {
       const offset = blendedOffset(i, frame.animated, 'lens', false, 'key', frame.phrase, true, 1);
       const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / (entry.text.length * size * 0.5));
       const ops = opsOf(mark);
-      expect(mark.state.font).toBe(stageFont(size));
+      // Whole pixels, so an animated size does not give the browser a new font every frame.
+      expect(mark.state.font).toBe(stageFont(Math.round(size)));
+      expect(drawnSize(mark)).toBeCloseTo(size, 9);
       expect(ops.x).toBeCloseTo(600 + offset.x, 9);
       expect(ops.y).toBeCloseTo(0.52 * H + d * H * 0.23, 9);
       expect(ops.rotation).toBeCloseTo(offset.rotation, 9);
@@ -206,7 +219,8 @@ describe('drawInk', () => {
     const frame = frameFor(WORDS, 4.05, over);
     const mark = draw(frame).texts().find((t) => t.text === 'two');
     expect(mark).toBeDefined();
-    const size = Number(/ (\d+(?:\.\d+)?)px /.exec(mark?.state.font ?? '')?.[1]);
+    const size = drawnSize(mark as Mark);
+    expect(Number.isInteger(fontPixels(mark as Mark))).toBe(true);
     expect(mark?.state.globalAlpha).toBe(1);
     expect(mark?.state.fillStyle).toEqual(
       expect.objectContaining({
@@ -290,9 +304,9 @@ describe('drawInk', () => {
     expect(cache.get(text)).toEqual(['alpha beta', 'gamma delta']);
     const rows = first.texts();
     const size = 0.105 * H * 1.3;
-    expect(rows.map((r) => [r.text, r.args[1]])).toEqual([
-      ['alpha beta', -0.5 * size * 1.16],
-      ['gamma delta', 0.5 * size * 1.16],
+    expect(rows.map((r) => [r.text, (r.args[1] ?? NaN) * opsOf(r).glyph])).toEqual([
+      ['alpha beta', expect.closeTo(-0.5 * size * 1.16, 9)],
+      ['gamma delta', expect.closeTo(0.5 * size * 1.16, 9)],
     ]);
     // Fit is measured on the widest row in the entry's own font.
     const fit = Math.min(1, 1020 / (11 * size * 0.5));

@@ -127,7 +127,10 @@ function drawEntry(
   const y = 0.52 * h + d * h * (entry.line ? 0.3 : 0.23);
   const nextTime = frame.entries[i + 1]?.time;
   const size = (isShortEntry(entry) ? 0.17 * h : 0.105 * h) * entryScale(entry, frame.time, frame.reducedMotion, nextTime);
-  const font = stageFont(size);
+  // The font goes to whole pixels and a scale makes up the rest: WebKit keeps every font size a
+  // canvas was given in its caches for good, so sizes that animate would grow memory frame by frame.
+  const fontSize = Math.max(1, Math.round(size));
+  const glyphScale = size / fontSize;
   const label = stageLabel(entry.text, frame.style);
   const offset = blendedOffset(
     i,
@@ -140,8 +143,8 @@ function drawEntry(
     frame.blend,
   );
   const rows = rowsFor(context, splitCache, entry, label, h);
-  context.font = font;
-  const widest = Math.max(...rows.map((row) => context.measureText(row).width));
+  context.font = stageFont(fontSize);
+  const widest = glyphScale * Math.max(...rows.map((row) => context.measureText(row).width));
   const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / Math.max(1, widest));
 
   context.save();
@@ -153,7 +156,7 @@ function drawEntry(
   if (i === frame.current && frame.sounding) {
     context.globalAlpha = 1;
     if (entry.end !== undefined && orbitRuns(entry, true, frame.adaptive, frame.reducedMotion, frame.immersive)) {
-      drawOrbit(context, frame, entry.time, entry.end, context.measureText(label).width, size);
+      drawOrbit(context, frame, entry.time, entry.end, glyphScale * context.measureText(label).width, size);
     }
     const gradient = context.createLinearGradient(-0.7 * size, -0.5 * size, 0.7 * size, 0.5 * size);
     gradient.addColorStop(0, frame.colour);
@@ -163,8 +166,9 @@ function drawEntry(
     context.shadowColor = frame.colour;
     context.shadowBlur = frame.reducedMotion ? 0 : frame.immersive ? 18 : 9;
   }
+  context.scale(glyphScale, glyphScale);
   rows.forEach((row, r) => {
-    context.fillText(row, 0, (r - (rows.length - 1) / 2) * size * 1.16);
+    context.fillText(row, 0, ((r - (rows.length - 1) / 2) * size * 1.16) / glyphScale);
   });
   context.restore();
   return {
