@@ -25,6 +25,7 @@ import {
   redrawKey,
   styleUniforms,
   visibleWindow,
+  type RedrawKeyParts,
   type StageEntry,
 } from './stage-math';
 
@@ -36,15 +37,10 @@ const INERT_STAGE: LyricStage = {
   dispose: () => undefined,
 };
 
-interface DrawInputs {
+/** The arguments a drawing follows from: the time and the key's own settings. */
+type DrawInputs = Pick<RedrawKeyParts, 'style' | 'reducedMotion' | 'colour' | 'variationKey' | 'adaptive' | 'immersive'> & {
   time: number;
-  style: string;
-  reducedMotion: boolean;
-  colour: string;
-  variationKey: string;
-  adaptive: boolean;
-  immersive: boolean;
-}
+};
 
 function sameInputs(a: DrawInputs, b: DrawInputs): boolean {
   return (
