@@ -21,6 +21,8 @@ import { fixed, median, printTable, quantile } from './lib/stats.mjs';
 
 const BUDGET_MS = 1000 / 60;
 const FRAMES = Number(process.env.MIRL_FRAME_SAMPLES ?? 600);
+// Paused, the page's frame loop rests between polls (two frames a second), so fewer frames are timed.
+const PAUSED_FRAMES = Number(process.env.MIRL_FRAME_PAUSED_SAMPLES ?? 100);
 const CPU_SECONDS = Number(process.env.MIRL_FRAME_CPU_SECONDS ?? 10);
 const meterSource = readFileSync(new URL('./lib/frame-meter.js', import.meta.url), 'utf8');
 
@@ -44,11 +46,11 @@ async function sample(inspector, mode, wanted) {
  * Times FRAMES frame callbacks in batches of 20 (and, for a frame that repeats exactly, the
  * callback run in a loop), then counts frames against the web process's CPU time.
  */
-async function measure(inspector, webPid, what, { repeats = false } = {}) {
+async function measure(inspector, webPid, what, { repeats = false, timed = FRAMES } = {}) {
   console.error(`  measuring: ${what}`);
   await sleep(2000);
-  const { samples, singles } = await sample(inspector, 'batch', FRAMES / 20);
-  const looped = repeats ? median((await sample(inspector, 'loop', 60)).samples) : Number.NaN;
+  const { samples, singles } = await sample(inspector, 'batch', timed / 20);
+  const looped = repeats ? median((await sample(inspector, 'loop', Math.min(60, timed / 5))).samples) : Number.NaN;
   await sleep(500);
   await inspector.evaluate('window.__frameMeter.take()');
   const before = cpuSeconds([webPid]);
@@ -64,6 +66,7 @@ async function measure(inspector, webPid, what, { repeats = false } = {}) {
     looped,
     count: singles.length,
     cpuPerFrame: ((after - before) * 1000) / frames,
+    cpuShare: (after - before) / seconds,
     fps: frames / seconds,
   };
 }
@@ -109,7 +112,7 @@ async function main() {
 
   scene.player.setPlaying(false);
   await waitForPage(inspector, `${stage}.dataset.playing === "false"`, 'the paused state');
-  results.push(['paused (word-timed track)', await measure(inspector, web, 'paused', { repeats: true }), '0.3%']);
+  results.push(['paused (word-timed track)', await measure(inspector, web, 'paused', { repeats: true, timed: PAUSED_FRAMES }), '0.3%']);
 
   const lines = trackAt(1, scene.covers);
   scene.show(lines);
@@ -125,14 +128,15 @@ async function main() {
 
   const baseline = results[0][1];
   console.log(`frame cost: page script per animation frame (budget ${fixed(BUDGET_MS, 1)} ms), ` +
-    `${FRAMES} frames each in batches of 20; CPU of the web process over ${CPU_SECONDS} s`);
+    `${FRAMES} frames each (${PAUSED_FRAMES} paused) in batches of 20; CPU of the web process over ${CPU_SECONDS} s`);
   console.log(`  meter check: no load reads ${fixed(check.none, 3)} ms, a 0.050 ms load ${fixed(check.small, 3)} ms, ` +
     `a 0.500 ms load ${fixed(check.large, 3)} ms (${rate} clock reads per ms)`);
   console.log('  mean: of all frames; median: of 20-frame batch means; warm: a paused frame\'s callback run 200 times in');
-  console.log('  one frame and divided (caches warm); p99 single: of single frames, in whole ms');
+  console.log('  one frame and divided (caches warm); p99 single: of single frames, in whole ms; paused, the frame loop');
+  console.log('  rests between polls, so CPU s/s, not CPU per frame, compares it with the baseline');
   const share = (ms) => `${fixed((ms / BUDGET_MS) * 100, 2)}%`;
   printTable([
-    ['state', 'mean ms', 'median ms', 'median/budget', 'goal', 'warm ms', 'p99 single ms', 'CPU ms/frame', 'CPU ratio', 'frames/s'],
+    ['state', 'mean ms', 'median ms', 'median/budget', 'goal', 'warm ms', 'p99 single ms', 'CPU ms/frame', 'CPU ratio', 'CPU s/s', 'frames/s'],
     ...results.map(([name, r, goal]) => [
       name,
       fixed(r.mean, 3),
@@ -143,6 +147,7 @@ async function main() {
       fixed(r.singleP99, 0),
       fixed(r.cpuPerFrame, 2),
       fixed(r.cpuPerFrame / baseline.cpuPerFrame, 2),
+      fixed(r.cpuShare, 3),
       fixed(r.fps, 1),
     ]),
   ]);

@@ -77,6 +77,51 @@ describe('the shell in a browser with a simulated host', () => {
     await page.close();
   });
 
+  test('a paused track stops asking for frames until a poll moves it, the stage resizes or it plays', async () => {
+    const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+    await installFakeHost(page, { sessions: [session('vlc', 'Song', false, 30)] });
+    await page.addInitScript(() => {
+      const request = window.requestAnimationFrame.bind(window);
+      const counted = window as unknown as { frameRequests: number[] };
+      counted.frameRequests = [];
+      window.requestAnimationFrame = (callback) => {
+        counted.frameRequests.push(performance.now());
+        return request(callback);
+      };
+    });
+    await servePage(page, built.folder);
+    await page.goto(`${PAGE_ORIGIN}/`);
+    const requests = () => page.evaluate(() => (window as unknown as { frameRequests: number[] }).frameRequests);
+    const now = () => page.evaluate(() => performance.now());
+    /** The most frame requests made since `since` within any quarter of a second. */
+    const busiestQuarter = async (since: number): Promise<number> => {
+      const times = (await requests()).filter((time) => time >= since);
+      return Math.max(0, ...times.map((time) => times.filter((other) => other >= time && other < time + 250).length));
+    };
+    await eventually(() => text(page, '#elapsed')).toBe('0:30');
+    // A running loop asks for about 60 frames a second; resting, each poll (two a second) asks for one.
+    const framesInASecond = async (): Promise<number> => {
+      const since = await now();
+      await page.waitForTimeout(1000);
+      return (await requests()).filter((time) => time >= since).length;
+    };
+    await eventually(framesInASecond).toBeLessThanOrEqual(3);
+
+    await setHost(page, { sessions: [session('vlc', 'Song', false, 95)] });
+    await eventually(() => text(page, '#elapsed')).toBe('1:35');
+    await eventually(framesInASecond).toBeLessThanOrEqual(3);
+    // A new size changes nothing a frame reads, but the renderers redraw for it on their next frames.
+    const resizedAt = await now();
+    await page.evaluate(() => document.querySelector<HTMLElement>('#stage')?.style.setProperty('min-height', '600px'));
+    await eventually(() => busiestQuarter(resizedAt)).toBeGreaterThanOrEqual(5);
+
+    await setHost(page, { sessions: [session('vlc', 'Song', true, 95)] });
+    await eventually(() => text(page, '#toggle')).toBe('\u2161');
+    // Every frame asks for the next: as many as the browser draws, far more than the polls' two.
+    expect(await framesInASecond()).toBeGreaterThanOrEqual(8);
+    await page.close();
+  });
+
   test('a second session that starts playing takes over', async () => {
     const page = await open({ sessions: [session('vlc', 'First', true), session('mpv', 'Second', false)] });
     await eventually(() => text(page, '#track-title')).toBe('First');

@@ -1,7 +1,9 @@
 /**
  * The front end's main module: builds the page, polls the host for media
  * sessions, follows one, estimates its position between polls and hands the
- * lyrics and the position to both renderers on every animation frame.
+ * lyrics and the position to both renderers on every animation frame. While
+ * nothing moves the frame loop rests, and anything that may change the picture
+ * wakes it.
  */
 import { failureText } from '../lyrics/catalog-chain';
 import { anyLineHasWords } from '../lyrics/lines';
@@ -21,6 +23,7 @@ import { initialPlayerState, type PlayerState } from './player-state';
 import type { ArtworkController, CreateLyricStage, LyricLookup, LyricStage, Settings, ShellContext } from './seams';
 import { chooseSession } from './session-choice';
 import { readSessions } from './session-answer';
+import { StillFrames } from './still-frames';
 import { createSettings } from './settings';
 import { TimingTools } from './timing-tools';
 import { installWindowControls } from './window-controls';
@@ -36,6 +39,9 @@ const LOOP_PAUSE_MS = 500;
 // frame's value instead repaints the player bar on every frame, which is most of a frame's CPU
 // time where the page is painted in software.
 const PROGRESS_STEP = 0.001;
+// What a user does, or the window goes through, that may change the picture without changing
+// anything a frame reads.
+const WAKING_DOCUMENT_EVENTS = ['click', 'input', 'change', 'keydown', 'pointerdown', 'wheel', 'fullscreenchange', 'visibilitychange'];
 
 /** Writes a text only when it differs: even an equal text replaces the node, which is laid out and repainted. */
 function writeText(element: HTMLElement, text: string): void {
@@ -69,6 +75,9 @@ export class Shell implements ShellContext {
   private keyedSession: MediaSession | null = null;
   private keyOfSession = '';
   private shownClock = { elapsed: '', duration: '', progress: -1, position: Number.NaN, length: Number.NaN };
+  private readonly stillFrames = new StillFrames();
+  private frameRequested = false;
+  private stageSizeObserver: ResizeObserver | null = null;
 
   constructor(private readonly environment: ShellEnvironment) {
     const { document } = environment;
@@ -121,7 +130,7 @@ export class Shell implements ShellContext {
     this.settings.applyReducedMotion();
     window.addEventListener('pagehide', () => this.leave(), { once: true });
     window.setTimeout(() => void this.pollLoop(), FIRST_LOOP_DELAY_MS);
-    window.requestAnimationFrame((time) => this.renderFrame(time));
+    this.requestFrame();
   }
 
   showStatus = (text: string): void => {
@@ -134,19 +143,38 @@ export class Shell implements ShellContext {
 
   invalidateLineWindow(): void {
     this.lyricView.renderedIndex = REBUILD_INDEX;
+    this.wakeFrames();
   }
 
   resetRenderers(): void {
     this.lyricView.reset();
     this.stage?.clear();
+    this.wakeFrames();
   }
 
   markLoading(): void {
     this.setTimingMode('loading');
+    this.wakeFrames();
   }
+
+  /** Brings the resting frame loop back for a few frames at least. */
+  wakeFrames = (): void => {
+    this.stillFrames.disturb();
+    this.requestFrame();
+  };
 
   /** One poll of `media_sessions` and its consequences; never throws. */
   async pollSessions(): Promise<void> {
+    try {
+      await this.readSessionsAndFollow();
+    } finally {
+      // One frame after every poll: it sees what the poll changed, and it also catches a change
+      // nothing woke the loop for (a drawing context restored, a system preference).
+      this.requestFrame();
+    }
+  }
+
+  private async readSessionsAndFollow(): Promise<void> {
     const { elements, state, host } = this;
     if (host === null) {
       writeText(elements.bridgeStatus, PREVIEW_NOTICE);
@@ -225,23 +253,33 @@ export class Shell implements ShellContext {
 
   renderFrame(frameTime: number): void {
     const { state, elements } = this;
+    this.frameRequested = false;
     const session = state.current;
     const position = estimatePosition(session, state.positionAnchor, state.anchorTime, frameTime);
     const lines = state.lyricLines;
     // The lyrics run on the player's position shifted by the track's own offset; the clock does not.
     const lyricTime = position + this.timing.offset;
+    const style = elements.stage.getAttribute('data-style') ?? 'lens-visual';
+    const reducedMotion = this.reducedMotion();
+    const accent = elements.accent.value;
+    const variation = this.variationKeyOf(session);
+    const motionMode = elements.motionMode.value;
     this.setTimingMode(this.timingModeOf(lines));
-    this.stage?.render(
-      lines,
-      lyricTime,
-      elements.stage.getAttribute('data-style') ?? 'lens-visual',
-      this.reducedMotion(),
-      elements.accent.value,
-      this.variationKeyOf(session),
-      elements.motionMode.value === 'adaptive',
-    );
+    this.stage?.render(lines, lyricTime, style, reducedMotion, accent, variation, motionMode === 'adaptive');
     this.lyricView.frameStep(lines, lyricTime, session.title);
     this.showClock(position, session.duration);
+    if (session.playing) {
+      this.stillFrames.disturb();
+    } else {
+      const readings = [position, lyricTime, lines, state.plainLyrics, session.title, session.duration, style, reducedMotion, accent, variation, motionMode];
+      if (this.stillFrames.mayRest(readings)) return;
+    }
+    this.requestFrame();
+  }
+
+  private requestFrame(): void {
+    if (this.frameRequested || this.closing) return;
+    this.frameRequested = true;
     this.environment.window.requestAnimationFrame((time) => this.renderFrame(time));
   }
 
@@ -341,6 +379,20 @@ export class Shell implements ShellContext {
     this.settings.installHandlers(artwork);
     this.lookup.installHandlers();
     this.timing.install(this.environment.document);
+    this.installWakers();
+  }
+
+  private installWakers(): void {
+    const { document } = this.environment;
+    for (const type of WAKING_DOCUMENT_EVENTS) document.addEventListener(type, this.wakeFrames, { capture: true, passive: true });
+    // The renderers redraw for a new size on their next frame, whatever resized them.
+    if (typeof ResizeObserver === 'function') {
+      this.stageSizeObserver = new ResizeObserver(this.wakeFrames);
+      this.stageSizeObserver.observe(this.elements.stage);
+    }
+    const fonts = document.fonts as FontFaceSet | undefined;
+    fonts?.addEventListener('loadingdone', this.wakeFrames);
+    void fonts?.ready.then(this.wakeFrames);
   }
 
   private loadStageInBackground(): void {
@@ -349,6 +401,7 @@ export class Shell implements ShellContext {
         if (this.closing) return;
         this.stage = createLyricStage(this.elements.stage);
         this.settings.applyReducedMotion();
+        this.wakeFrames();
       },
       () => this.elements.stage.setAttribute('data-rendering', 'fallback'),
     );
@@ -357,6 +410,7 @@ export class Shell implements ShellContext {
   private leave(): void {
     this.closing = true;
     this.lyricView.stopObserving();
+    this.stageSizeObserver?.disconnect();
     this.artwork?.dispose();
     this.stage?.dispose();
     this.settings.dispose();
