@@ -1,6 +1,7 @@
 // The baseline of the window benchmarks: a bare WebKitGTK window of Mirl's size showing an
 // almost empty page, with nothing else. With --animate the page runs an empty animation-frame
-// loop, the least any page that animates costs.
+// loop, the least any page that animates costs; with --webgl each frame also clears a
+// window-sized WebGL canvas, the least any page costs whose pixels change every frame.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -14,6 +15,29 @@ constexpr const char* empty_page = "<!doctype html><title>bare</title><p>bare</p
 constexpr const char* animated_page =
     "<!doctype html><title>bare</title><p>bare</p>"
     "<script>requestAnimationFrame(function step() { requestAnimationFrame(step); });</script>";
+// Least work that still changes pixels on every frame: a window-sized WebGL canvas cleared to a
+// new shade each frame, so the window is composited every frame as any animated page's is.
+constexpr const char* webgl_page =
+    "<!doctype html><title>bare</title><style>html,body{margin:0;height:100%;overflow:hidden}"
+    "canvas{position:fixed;inset:0;width:100%;height:100%;z-index:-1}</style>"
+    "<canvas></canvas><p>bare</p>"
+    "<script>const canvas = document.querySelector('canvas');"
+    "canvas.width = innerWidth; canvas.height = innerHeight;"
+    "const gl = canvas.getContext('webgl2');"
+    "requestAnimationFrame(function step(time) {"
+    "  gl.clearColor(0.1, 0.2, 0.3 + 0.2 * Math.sin(time / 500), 1); gl.clear(gl.COLOR_BUFFER_BIT);"
+    "  requestAnimationFrame(step);"
+    "});</script>";
+
+const char* page_for(std::string_view mode) {
+  if (mode == "--animate") {
+    return animated_page;
+  }
+  if (mode == "--webgl") {
+    return webgl_page;
+  }
+  return empty_page;
+}
 
 }  // namespace
 
@@ -22,14 +46,14 @@ int main(int argc, char** argv) {
     std::fputs("bare window: no display\n", stderr);
     return 1;
   }
-  const bool animate = argc > 1 && std::string_view(argv[1]) == "--animate";
+  const char* page = page_for(argc > 1 ? std::string_view(argv[1]) : std::string_view());
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Bare WebKit");
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   GtkWidget* view = webkit_web_view_new();
   gtk_container_add(GTK_CONTAINER(window), view);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), animate ? animated_page : empty_page, nullptr);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, nullptr);
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -1,7 +1,9 @@
 // CPU of the whole app (host and WebKit's processes) over 60 s of word-timed playback, and over
 // 60 s paused, against a bare WebKitGTK window running an empty animation-frame loop, measured
-// before and after the app in the same run. Nothing looks into the pages while they are
-// measured. Prints figures; never fails on them.
+// before and after the app in the same run. For scale it also measures a bare window whose
+// WebGL canvas changes every frame: where the compositor runs in software, that alone takes
+// most of a core. Nothing looks into the pages while they are measured. Prints figures; never
+// fails on them.
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { Inspector } from './lib/inspector.mjs';
@@ -29,9 +31,9 @@ async function cpuOver(pid) {
   return used / ((performance.now() - started) / 1000);
 }
 
-async function bareLoop(scene) {
-  console.error('  measuring: bare window, empty frame loop');
-  const bare = await startBareWindow(scene, { animate: true });
+async function bareLoop(scene, { webgl = false } = {}) {
+  console.error(`  measuring: bare window, ${webgl ? 'WebGL canvas cleared every frame' : 'empty frame loop'}`);
+  const bare = await startBareWindow(scene, { animate: true, webgl });
   await waitForWindow(scene, 'Bare WebKit');
   await sleep(SETTLE_SECONDS * 1000);
   const share = await cpuOver(bare.child.pid);
@@ -70,12 +72,19 @@ async function main() {
 
   const bareAfter = await bareLoop(scene);
   const bare = (bareBefore + bareAfter) / 2;
+  // Not the goal's baseline: what compositing alone costs on this machine's graphics stack.
+  const webglLoop = await bareLoop(scene, { webgl: true });
   console.log(`CPU of the whole app over ${SECONDS} s, in CPU seconds per second (host and WebKit's processes)`);
   printTable([
     ['', 'CPU s/s', 'ratio', 'goal'],
     [`bare window, empty frame loop (baseline; ${fixed(bareBefore, 3)} before, ${fixed(bareAfter, 3)} after)`, fixed(bare, 3), '1.00', ''],
     ['Mirl, word-timed track playing', fixed(words, 3), fixed(words / bare, 2), '<= 1.5'],
     ['Mirl, paused', fixed(paused, 3), fixed(paused / bare, 2), '<= 1.1'],
+  ]);
+  console.log('For scale, a window whose pixels change on every frame (not the goal\'s baseline):');
+  printTable([
+    ['', 'CPU s/s', 'Mirl playing against it'],
+    ['bare window, WebGL canvas cleared every frame', fixed(webglLoop, 3), fixed(words / webglLoop, 2)],
   ]);
 }
 

@@ -26,10 +26,13 @@ const PAUSED_FRAMES = Number(process.env.MIRL_FRAME_PAUSED_SAMPLES ?? 100);
 const CPU_SECONDS = Number(process.env.MIRL_FRAME_CPU_SECONDS ?? 10);
 const meterSource = readFileSync(new URL('./lib/frame-meter.js', import.meta.url), 'utf8');
 
+/** The meter's batch size, as the page's copy of the meter has it. */
+const batchOf = (inspector) => inspector.evaluate('window.__frameMeter.batch');
+
 /** Runs the meter's mode ("batch" or "loop") until it has `wanted` samples. */
 async function sample(inspector, mode, wanted) {
   await inspector.evaluate('window.__frameMeter.calibrate()');
-  await inspector.evaluate(`(window.__frameMeter.take(), window.__frameMeter.mode = "${mode}")`);
+  await inspector.evaluate(`(window.__frameMeter.clear(), window.__frameMeter.mode = "${mode}")`);
   const samples = [];
   const singles = [];
   for (let i = 0; i < 600 && samples.length < wanted; i += 1) {
@@ -43,13 +46,13 @@ async function sample(inspector, mode, wanted) {
 }
 
 /**
- * Times FRAMES frame callbacks in batches of 20 (and, for a frame that repeats exactly, the
+ * Times `timed` frame callbacks in the meter's batches (and, for a frame that repeats exactly, the
  * callback run in a loop), then counts frames against the web process's CPU time.
  */
 async function measure(inspector, webPid, what, { repeats = false, timed = FRAMES } = {}) {
   console.error(`  measuring: ${what}`);
   await sleep(2000);
-  const { samples, singles } = await sample(inspector, 'batch', timed / 20);
+  const { samples, singles } = await sample(inspector, 'batch', timed / (await batchOf(inspector)));
   const looped = repeats ? median((await sample(inspector, 'loop', Math.min(60, timed / 5))).samples) : Number.NaN;
   await sleep(500);
   await inspector.evaluate('window.__frameMeter.take()');
@@ -105,6 +108,7 @@ async function main() {
     'word timings on the stage',
   );
   const rate = await inspector.evaluate(meterSource);
+  const batch = await batchOf(inspector);
   const check = await checkMeter(inspector);
   const web = findChild(child.pid, 'WebKitWebProces');
   scene.player.seek(20);
@@ -128,10 +132,10 @@ async function main() {
 
   const baseline = results[0][1];
   console.log(`frame cost: page script per animation frame (budget ${fixed(BUDGET_MS, 1)} ms), ` +
-    `${FRAMES} frames each (${PAUSED_FRAMES} paused) in batches of 20; CPU of the web process over ${CPU_SECONDS} s`);
+    `${FRAMES} frames each (${PAUSED_FRAMES} paused) in batches of ${batch}; CPU of the web process over ${CPU_SECONDS} s`);
   console.log(`  meter check: no load reads ${fixed(check.none, 3)} ms, a 0.050 ms load ${fixed(check.small, 3)} ms, ` +
     `a 0.500 ms load ${fixed(check.large, 3)} ms (${rate} clock reads per ms)`);
-  console.log('  mean: of all frames; median: of 20-frame batch means; warm: a paused frame\'s callback run 200 times in');
+  console.log(`  mean: of all frames; median: of ${batch}-frame batch means; warm: a paused frame's callback run 200 times in`);
   console.log('  one frame and divided (caches warm); p99 single: of single frames, in whole ms; paused, the frame loop');
   console.log('  rests between polls, so CPU s/s, not CPU per frame, compares it with the baseline');
   const share = (ms) => `${fixed((ms / BUDGET_MS) * 100, 2)}%`;

@@ -1,9 +1,10 @@
 // Start-up to first paint of the full page, and memory once settled, of Mirl against a bare
 // WebKitGTK window showing an almost empty page, started in turn on the same display in the same
-// run. The first paint is the page's own first-contentful-paint entry: Mirl's page builds all of
-// its elements in one script before that paint, so it is the full page. Its time is read on the
-// page's clock (time origin plus the entry's time) against the moment of the spawn, through the
-// remote inspector, after the paint. Prints figures; never fails on them.
+// run (and, for scale, one drawing a WebGL canvas every frame). The first paint is the page's
+// own first-contentful-paint entry: Mirl's page builds all of its elements in one script before
+// that paint, so it is the full page. Its time is read on the page's clock (time origin plus
+// the entry's time) against the moment of the spawn, through the remote inspector, after the
+// paint. Prints figures; never fails on them.
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { Inspector } from './lib/inspector.mjs';
@@ -44,11 +45,12 @@ async function measure(scene, start, title) {
 
 async function main() {
   const scene = await startScene();
-  const runs = { bare: [], mirl: [] };
+  const runs = { bare: [], mirl: [], webgl: [] };
   for (let run = 1; run <= RUNS; run += 1) {
     console.error(`  run ${run} of ${RUNS}`);
     runs.bare.push(await measure(scene, () => startBareWindow(scene, { inspect: true }), 'Bare WebKit'));
     runs.mirl.push(await measure(scene, () => startMirl(scene, { inspect: true }), 'Mirl'));
+    runs.webgl.push(await measure(scene, () => startBareWindow(scene, { webgl: true, inspect: true }), 'Bare WebKit'));
   }
   const of = (name, key) => median(runs[name].map((r) => r[key]));
   const row = (label, key, scale, digits) => [
@@ -63,6 +65,13 @@ async function main() {
     [...row('start-up to first paint, ms', 'paint', 1, 0), '<= 1.15'],
     [...row('memory (PSS), MiB', 'pss', 1024, 1), ''],
     [...row('memory (private, USS), MiB', 'uss', 1024, 1), ''],
+  ]);
+  // Not the goal's baseline: what drawing with WebGL alone costs on this machine's graphics stack.
+  console.log('For scale, a bare window that clears a window-sized WebGL canvas every frame (not the goal\'s baseline):');
+  printTable([
+    ['', 'bare WebKit with WebGL', 'Mirl against it'],
+    ['memory (PSS), MiB', fixed(of('webgl', 'pss') / 1024, 1), fixed(of('mirl', 'pss') / of('webgl', 'pss'), 2)],
+    ['memory (private, USS), MiB', fixed(of('webgl', 'uss') / 1024, 1), fixed(of('mirl', 'uss') / of('webgl', 'uss'), 2)],
   ]);
 }
 

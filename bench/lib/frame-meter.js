@@ -48,6 +48,7 @@
   let folded = null;
   let batch = [];
   const meter = {
+    batch: BATCH,
     mode: 'count',
     frames: 0,
     // Means of batches ("batch") or per-call times of looped frames ("loop"), in ms.
@@ -77,13 +78,19 @@
     load(ms) {
       return spin(Math.round(ms * meter.rate));
     },
+    // What was measured since the last take. A batch still filling carries on into the next
+    // take, so frames that come slower than the takes (a resting page) still fill batches.
     take() {
       const { samples, singles, frames } = meter;
       meter.samples = [];
       meter.singles = [];
       meter.frames = 0;
-      batch = [];
       return { samples, singles, frames };
+    },
+    // Starts afresh, for a new mode or state.
+    clear() {
+      batch = [];
+      return meter.take();
     },
   };
   const request = window.requestAnimationFrame.bind(window);

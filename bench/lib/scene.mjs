@@ -209,15 +209,19 @@ export async function startMirl(scene, { inspect = false } = {}) {
   return { child, inspectorPort };
 }
 
-/** The baseline: a bare WebKitGTK window showing an empty page, or running an empty frame loop. */
-export async function startBareWindow(scene, { animate = false, inspect = false } = {}) {
+/**
+ * The baseline: a bare WebKitGTK window showing an empty page, running an empty frame loop
+ * (`animate`), or clearing a window-sized WebGL canvas on every frame (`webgl`).
+ */
+export async function startBareWindow(scene, { animate = false, webgl = false, inspect = false } = {}) {
   const extra = {};
   let inspectorPort;
   if (inspect) {
     inspectorPort = await freePort();
     extra.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${inspectorPort}`;
   }
-  const child = startProgram(scene, process.env.MIRL_BARE_WINDOW, animate ? ['--animate'] : [], extra);
+  const mode = webgl ? ['--webgl'] : animate ? ['--animate'] : [];
+  const child = startProgram(scene, process.env.MIRL_BARE_WINDOW, mode, extra);
   return { child, inspectorPort };
 }
 
