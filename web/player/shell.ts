@@ -41,7 +41,16 @@ const LOOP_PAUSE_MS = 500;
 const PROGRESS_STEP = 0.001;
 // What a user does, or the window goes through, that may change the picture without changing
 // anything a frame reads.
-const WAKING_DOCUMENT_EVENTS = ['click', 'input', 'change', 'keydown', 'pointerdown', 'wheel', 'fullscreenchange', 'visibilitychange'];
+const WAKING_DOCUMENT_EVENTS = [
+  'click',
+  'input',
+  'change',
+  'keydown',
+  'pointerdown',
+  'wheel',
+  'fullscreenchange',
+  'visibilitychange',
+];
 
 /** Writes a text only when it differs: even an equal text replaces the node, which is laid out and repainted. */
 function writeText(element: HTMLElement, text: string): void {
@@ -271,8 +280,8 @@ export class Shell implements ShellContext {
     if (session.playing) {
       this.stillFrames.disturb();
     } else {
-      const readings = [position, lyricTime, lines, state.plainLyrics, session.title, session.duration, style, reducedMotion, accent, variation, motionMode];
-      if (this.stillFrames.mayRest(readings)) return;
+      const track = [position, lyricTime, lines, state.plainLyrics, session.title, session.duration];
+      if (this.stillFrames.mayRest([...track, style, reducedMotion, accent, variation, motionMode])) return;
     }
     this.requestFrame();
   }
@@ -384,7 +393,9 @@ export class Shell implements ShellContext {
 
   private installWakers(): void {
     const { document } = this.environment;
-    for (const type of WAKING_DOCUMENT_EVENTS) document.addEventListener(type, this.wakeFrames, { capture: true, passive: true });
+    for (const type of WAKING_DOCUMENT_EVENTS) {
+      document.addEventListener(type, this.wakeFrames, { capture: true, passive: true });
+    }
     // The renderers redraw for a new size on their next frame, whatever resized them.
     if (typeof ResizeObserver === 'function') {
       this.stageSizeObserver = new ResizeObserver(this.wakeFrames);

@@ -13,28 +13,30 @@ function run(frames: readonly (readonly unknown[] | 'disturb')[]): boolean[] {
   });
 }
 
-const same = (count: number, readings: readonly unknown[]): (readonly unknown[])[] => Array.from({ length: count }, () => readings);
+const same = (count: number, readings: readonly unknown[]): (readonly unknown[])[] =>
+  Array.from({ length: count }, () => readings);
+const REST = FRAMES_BEFORE_REST;
 const lines: unknown[] = [];
 
 describe('StillFrames', () => {
   test.each([
-    { name: 'rests once the readings stayed the same for the set number of frames', frames: same(FRAMES_BEFORE_REST + 1, [30, lines, 'lens']), restsFrom: FRAMES_BEFORE_REST },
-    { name: 'equal copies of the readings count as the same', frames: same(FRAMES_BEFORE_REST + 1, [30, 'lens']).map((r) => [...r]), restsFrom: FRAMES_BEFORE_REST },
-    { name: 'an unknown duration (NaN) is the same as itself', frames: same(FRAMES_BEFORE_REST + 1, [Number.NaN]), restsFrom: FRAMES_BEFORE_REST },
+    { name: 'rests once the readings stayed the same for a while', frames: same(REST + 1, [30, lines]), restsFrom: REST },
+    { name: 'equal copies of the readings count as the same', frames: same(REST + 1, [30, 'lens']).map((r) => [...r]), restsFrom: REST },
+    { name: 'an unknown duration (NaN) is the same as itself', frames: same(REST + 1, [Number.NaN]), restsFrom: REST },
     {
       name: 'a changed reading starts the count again',
-      frames: [...same(FRAMES_BEFORE_REST - 1, [30]), [31], ...same(FRAMES_BEFORE_REST, [31])],
-      restsFrom: 2 * FRAMES_BEFORE_REST - 1,
+      frames: [...same(REST - 1, [30]), [31], ...same(REST, [31])],
+      restsFrom: 2 * REST - 1,
     },
     {
       name: 'new lyrics of equal content are a change: renderers compare them by identity',
-      frames: [...same(FRAMES_BEFORE_REST - 1, [30, lines]), [30, []], ...same(FRAMES_BEFORE_REST + 1, [30, lines])],
-      restsFrom: 2 * FRAMES_BEFORE_REST,
+      frames: [...same(REST - 1, [30, lines]), [30, []], ...same(REST + 1, [30, lines])],
+      restsFrom: 2 * REST,
     },
     {
       name: 'a disturbance starts the count again',
-      frames: [...same(FRAMES_BEFORE_REST - 1, [30]), 'disturb' as const, ...same(FRAMES_BEFORE_REST + 1, [30])],
-      restsFrom: 2 * FRAMES_BEFORE_REST,
+      frames: [...same(REST - 1, [30]), 'disturb' as const, ...same(REST + 1, [30])],
+      restsFrom: 2 * REST,
     },
   ])('$name', ({ frames, restsFrom }) => {
     const verdicts = run(frames);
