@@ -490,7 +490,7 @@ describe('the direct upload against three.js default upload', () => {
         const made = api.createInkCanvas(675);
         if (!made) throw new Error('no 2D context');
         const { canvas: ink, context } = made;
-        api.drawInk(context, api.inkFrameAt(lines, 2, 675, style, '#a5cee8', { variationKey: 'p|t|a' }), new Map());
+        api.drawInk(context, api.inkFrameAt(lines, 2, 675, style, '#a5cee8', { variationKey: 'p|t|a' }), new Map(), api.createGlowCache());
         const pictures = (['three-default', 'direct'] as const).map((path) => {
           const graphics = api.createStageGraphics(ink, path);
           graphics.renderer.setSize(756, 425, false);
@@ -509,5 +509,61 @@ describe('the direct upload against three.js default upload', () => {
     expect(outcome.inked).toBeGreaterThan(10_000);
     expect(outcome.over).toBe(0);
     expect(outcome.max).toBeLessThanOrEqual(2);
+  });
+});
+
+describe('the glow cast once against the canvas shadow of every fill', () => {
+  beforeAll(async () => {
+    await openPage();
+  });
+
+  // Word 'love' turns and grows as the picture slides onto it; the whole line is lit in two rows.
+  const lines: LyricLine[] = [
+    { time: 0, text: 'time to go', words: [{ time: 0, text: 'time', end: 0.4 }, { time: 0.5, text: 'to', end: 0.9 }] },
+    { time: 1, text: 'love me now', words: [{ time: 1, text: 'love', end: 3 }, { time: 3, text: 'me now', end: 3.5 }] },
+    { time: 4, text: 'a whole line without words that runs on and on past the edge of the stage', end: 8 },
+  ];
+
+  test.each([
+    { name: 'a word sliding in and growing', times: [1.0, 1.03, 1.06, 1.1, 1.2, 1.5], immersive: false },
+    { name: 'a word held, immersive', times: [2, 2.2, 2.4], immersive: true },
+    { name: 'a line in two rows', times: [4.1, 4.3, 5], immersive: false },
+  ])('gives the same picture: $name', async ({ times, immersive }) => {
+    const outcome = await page.evaluate(
+      ({ lines, times, immersive }) => {
+        const api = (globalThis as unknown as PageGlobals).mirlStage;
+        const cached = api.createInkCanvas(675);
+        const shadowed = api.createInkCanvas(675);
+        if (!cached || !shadowed) throw new Error('no 2D context');
+        const glows = api.createGlowCache();
+        // Over the stage's dark ground, as it is seen: a faint pixel's colour alone says little.
+        const seen = document.createElement('canvas');
+        seen.width = 1200;
+        seen.height = 675;
+        const ground = seen.getContext('2d');
+        if (!ground) throw new Error('no 2D context');
+        const pixels = (context: CanvasRenderingContext2D): Fixture.Pixels => {
+          ground.fillStyle = '#020910';
+          ground.fillRect(0, 0, 1200, 675);
+          ground.drawImage(context.canvas, 0, 0);
+          const image = ground.getImageData(0, 0, 1200, 675);
+          return { width: 1200, height: 675, data: new Uint8Array(image.data.buffer) };
+        };
+        return times.map((time) => {
+          const frame = api.inkFrameAt(lines, time, 675, 'lens-visual', '#a5cee8', { variationKey: 'p|t|a', immersive });
+          api.drawInk(cached.context, frame, new Map(), glows);
+          api.drawInk(shadowed.context, frame, new Map(), api.shadowGlow);
+          return api.difference(pixels(shadowed.context), pixels(cached.context), 12);
+        });
+      },
+      { lines, times, immersive },
+    );
+    for (const seen of outcome) {
+      // A glow laid unsmoothed and turned, within 5 % of its blur, differs by up to about 25 levels
+      // on a few thousand values at most. A glow cut, shifted, missing or blurred at the wrong scale
+      // differs by 80 levels and more, over tens of thousands.
+      expect(seen.over).toBeLessThan(4000);
+      expect(seen.max).toBeLessThanOrEqual(32);
+    }
   });
 });

@@ -8,8 +8,9 @@
 import type { LyricLine } from '../lyrics/model';
 import { findLineIndex } from '../lyrics/lines';
 import type { LyricStage } from '../player/seams';
+import { createGlowCache } from './stage-glow';
 import { createStageGraphics, type StageGraphics } from './stage-graphics';
-import { createInkCanvas, drawInk, INK_WIDTH, stageFont, type SplitCache } from './stage-ink';
+import { createInkCanvas, drawInk, INK_WIDTH, stageFont, type MeasureCache, type SplitCache } from './stage-ink';
 import { entryTimeAt, inkCoordinatesAt, type DrawnEntry } from './stage-hit';
 import {
   animatedIndex,
@@ -104,6 +105,8 @@ function liveStage(
   let shown = false;
   let disposed = false;
   const splitCache: SplitCache = new Map();
+  const measures: MeasureCache = new Map();
+  let glows = createGlowCache();
   // Where the last drawing put each entry, and through which shader, for clicks on the stage.
   const drawn: DrawnEntry[] = [];
   let drawnUniforms = styleUniforms('lens-visual');
@@ -117,6 +120,8 @@ function liveStage(
   // Anything that changes how text measures or looks on the canvas asks for a fresh drawing.
   const invalidate = (): void => {
     splitCache.clear();
+    measures.clear();
+    glows = createGlowCache();
     lastKey = '';
     lastSlot = -1;
   };
@@ -274,7 +279,9 @@ function liveStage(
         sounding,
       },
       splitCache,
+      glows,
       drawn,
+      measures,
     );
     drawnUniforms = uniforms;
     graphics.draw();

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { LyricLine } from '../lyrics/model';
-import { drawInk, stageFont, type InkContext, type InkFrame, type SplitCache } from './stage-ink';
+import { drawInk, stageFont, type Glow, type InkContext, type InkFrame, type SplitCache, type MeasureCache } from './stage-ink';
 import { animatedIndex, blendedOffset, entryScale, expandStageEntries, type StageEntry } from './stage-math';
 
 interface State {
@@ -22,9 +22,10 @@ interface Gradient {
 
 /** What each drawing call saw. */
 interface Mark {
-  call: 'fillText' | 'ellipse' | 'arc' | 'stroke' | 'fill';
+  call: 'fillText' | 'ellipse' | 'arc' | 'stroke' | 'fill' | 'glow';
   args: number[];
   text?: string;
+  glow?: Glow;
   state: State;
 }
 
@@ -85,13 +86,20 @@ class RecordingContext {
   stroke(): void { this.mark('stroke', []); }
   fill(): void { this.mark('fill', []); }
   fillText(text: string, x: number, y: number): void { this.mark('fillText', [x, y], text); }
-  measureText(text: string): { width: number } {
+  /** Glyphs reach half the width either side, and 0.4 of the font's size up and down. */
+  measureText(text: string): Pick<TextMetrics, 'width' | `actualBoundingBox${'Left' | 'Right' | 'Ascent' | 'Descent'}`> {
     this.measured.push(`${this.state.font}|${text}`);
-    return { width: text.length * charWidth(this.state.font) };
+    const width = text.length * charWidth(this.state.font);
+    const reach = 0.8 * charWidth(this.state.font);
+    return { width, actualBoundingBoxLeft: width / 2, actualBoundingBoxRight: width / 2, actualBoundingBoxAscent: reach, actualBoundingBoxDescent: reach };
   }
   createLinearGradient(...from: number[]): Gradient & { addColorStop(offset: number, colour: string): void } {
     const gradient = { from, stops: [] as [number, string][], addColorStop: (o: number, c: string) => gradient.stops.push([o, c]) };
     return gradient;
+  }
+  /** The glow painter's call, seen in the frame and state the text after it is drawn in. */
+  glow(glow: Glow): void {
+    this.marks.push({ call: 'glow', args: [], glow, state: { ...this.state, ops: [...this.state.ops] } });
   }
   private mark(call: Mark['call'], args: number[], text?: string): void {
     this.marks.push({ call, args, ...(text === undefined ? {} : { text }), state: { ...this.state, ops: [...this.state.ops] } });
@@ -133,9 +141,9 @@ function frameFor(lines: LyricLine[], time: number, over: Partial<InkFrame> = {}
   };
 }
 
-function draw(frame: InkFrame, cache: SplitCache = new Map()): RecordingContext {
+function draw(frame: InkFrame, cache: SplitCache = new Map(), measures: MeasureCache = new Map()): RecordingContext {
   const context = new RecordingContext();
-  drawInk(context as unknown as InkContext, frame, cache);
+  drawInk(context as unknown as InkContext, frame, cache, (_, glow) => context.glow(glow), [], measures);
   return context;
 }
 
@@ -199,8 +207,8 @@ describe('drawInk', () => {
       const offset = blendedOffset(i, frame.animated, 'lens', false, 'key', frame.phrase, true, 1);
       const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / (entry.text.length * size * 0.5));
       const ops = opsOf(mark);
-      // Whole pixels, so an animated size does not give the browser a new font every frame.
-      expect(mark.state.font).toBe(stageFont(Math.round(size)));
+      // One font for every size a word grows through, so growth never asks the browser for a new one.
+      expect(mark.state.font).toBe(stageFont(Math.round(0.17 * H)));
       expect(drawnSize(mark)).toBeCloseTo(size, 9);
       expect(ops.x).toBeCloseTo(600 + offset.x, 9);
       expect(ops.y).toBeCloseTo(0.52 * H + d * H * 0.23, 9);
@@ -217,7 +225,8 @@ describe('drawInk', () => {
     { name: 'reduced motion', over: { reducedMotion: true }, blur: 0 },
   ])('the sounding entry: gradient, full alpha, glow ($name)', ({ over, blur }) => {
     const frame = frameFor(WORDS, 4.05, over);
-    const mark = draw(frame).texts().find((t) => t.text === 'two');
+    const context = draw(frame);
+    const mark = context.texts().find((t) => t.text === 'two');
     expect(mark).toBeDefined();
     const size = drawnSize(mark as Mark);
     expect(Number.isInteger(fontPixels(mark as Mark))).toBe(true);
@@ -228,8 +237,28 @@ describe('drawInk', () => {
         stops: [[0, COLOUR], [0.5, '#f4fbff'], [1, COLOUR]],
       }),
     );
-    expect(mark?.state.shadowColor).toBe(COLOUR);
-    expect(mark?.state.shadowBlur).toBe(blur);
+    expect(mark?.state.shadowBlur).toBe(0);
+    const glows = context.marks.filter((m) => m.call === 'glow');
+    if (blur === 0) {
+      expect(glows).toEqual([]);
+      return;
+    }
+    // One glow, laid just before the text, in the text's own frame and font, around the same rows.
+    expect(glows).toHaveLength(1);
+    const glow = glows[0] as Mark;
+    expect(context.marks[context.marks.indexOf(mark as Mark) - 1]).toBe(glow);
+    expect(glow.state.ops).toEqual(mark?.state.ops);
+    expect(glow.state.globalAlpha).toBe(1);
+    const ops = opsOf(mark as Mark);
+    expect(glow.glow).toEqual({
+      rows: ['two'],
+      extents: [{ width: 255, left: 127.5, right: 127.5, ascent: 68, descent: 68 }],
+      font: mark?.state.font,
+      rowStep: expect.closeTo(fontPixels(mark as Mark) * 1.16, 9),
+      colour: COLOUR,
+      blur,
+      scale: expect.closeTo(ops.scale * ops.glyph, 9),
+    });
   });
 
   test('a current entry past its end is drawn plainly with the alpha of its distance', () => {
@@ -250,8 +279,8 @@ describe('drawInk', () => {
     expect(frame.entries[1]?.featured).toBe(true);
     const context = draw(frame);
     const calls = context.marks.map((m) => m.call);
-    expect(calls).toEqual(['fillText', 'ellipse', 'stroke', 'arc', 'fill', 'fillText']);
-    const [, ellipse, , arc, fill, text] = context.marks as Mark[];
+    expect(calls).toEqual(['fillText', 'ellipse', 'stroke', 'arc', 'fill', 'glow', 'fillText']);
+    const [, ellipse, , arc, fill, glow, text] = context.marks as Mark[];
     const size = 0.17 * H * 1.3;
     const rx = 5 * size * 0.5 * 0.56 + 22;
     const ry = size * 0.58;
@@ -269,7 +298,7 @@ describe('drawInk', () => {
     // The text after the orbit is not turned by it and keeps full alpha and its own glow.
     expect(text?.state.ops.some((op) => op === 'rotate -0.18')).toBe(false);
     expect(text?.state.globalAlpha).toBe(1);
-    expect(text?.state.shadowBlur).toBe(9);
+    expect(glow?.glow?.blur).toBe(9);
   });
 
   test.each([
@@ -282,7 +311,7 @@ describe('drawInk', () => {
       { time: 1, text: 'heart', words: [{ time: 1, text: 'heart', end: 3 }] },
     ];
     const context = draw(frameFor(lines, 2, over));
-    expect(context.marks.map((m) => m.call)).toEqual(['fillText', 'fillText']);
+    expect(context.marks.map((m) => m.call)).toEqual(['fillText', ...(over.reducedMotion ? [] : ['glow']), 'fillText']);
   });
 
   test.each([
@@ -315,6 +344,18 @@ describe('drawInk', () => {
     expect(first.measured.some((m) => m.endsWith('|beta gamma delta'))).toBe(true);
     expect(second.measured.some((m) => m.endsWith('|beta gamma delta'))).toBe(false);
     expect(second.texts().map((t) => t.text)).toEqual(['alpha beta', 'gamma delta']);
+  });
+
+  test('a text is measured once per font: growing and later frames reuse its measure', () => {
+    const measures: MeasureCache = new Map();
+    const first = draw(frameFor(WORDS, 6.5), new Map(), measures);
+    expect(first.measured.length).toBeGreaterThan(0);
+    expect(new Set(first.measured).size).toBe(first.measured.length);
+    // 'four' grows from 8 s on, 'three' shrinks back: nothing new to measure. 'six' comes into the window.
+    expect(draw(frameFor(WORDS, 6.6), new Map(), measures).measured).toEqual([]);
+    expect(draw(frameFor(WORDS, 8.05), new Map(), measures).measured).toEqual([]);
+    const lines = [...WORDS, { time: 12, text: 'six', words: [{ time: 12, text: 'six', end: 13 }] }];
+    expect(draw(frameFor(lines, 10.05), new Map(), measures).measured).toEqual([`${stageFont(170)}|six`]);
   });
 
   test('a one-word line too wide stays one row, scaled down to fit', () => {

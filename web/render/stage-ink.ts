@@ -40,6 +40,7 @@ export type InkContext = Pick<
   | 'rotate'
   | 'scale'
   | 'fillText'
+  | 'drawImage'
   | 'measureText'
   | 'beginPath'
   | 'ellipse'
@@ -56,6 +57,7 @@ export type InkContext = Pick<
   | 'lineWidth'
   | 'shadowColor'
   | 'shadowBlur'
+  | 'imageSmoothingEnabled'
 >;
 
 /**
@@ -97,13 +99,82 @@ export interface InkFrame {
   sounding: boolean;
 }
 
+/** The glow under a sounding text: its rows as drawn at the context's origin, and the shadow it casts. */
+export interface Glow {
+  rows: readonly string[];
+  /** How far each row's glyphs reach in the font. */
+  extents: readonly TextExtent[];
+  font: string;
+  /** Distance between the rows' middles. */
+  rowStep: number;
+  colour: string;
+  /** The shadow's blur on the ink, whatever the scale the text is drawn at, as a canvas shadow's is. */
+  blur: number;
+  /** Ink pixels per pixel of the text's frame: the scale of the current transform. */
+  scale: number;
+}
+
+/** Lays the glow of a text under it, in the context's current frame, as the text's own shadow would fall. */
+export type GlowPainter = (context: InkContext, glow: Glow) => void;
+
+/** The rows' offsets from the text's middle: centred on it, `rowStep` apart. */
+export function rowOffsets(count: number, rowStep: number): number[] {
+  return Array.from({ length: count }, (_, r) => (r - (count - 1) / 2) * rowStep);
+}
+
 /** Drawn rows of whole-line texts; valid for one ink height and font. */
 export type SplitCache = Map<string, string[]>;
+
+/** How far a row's glyphs reach from its middle, as measureText reports them for centred text. */
+export interface TextExtent {
+  left: number;
+  right: number;
+  ascent: number;
+  descent: number;
+}
+
+/** A text's advance width and how far its glyphs reach, as drawn: centred both ways. */
+export type TextMeasure = TextExtent & { width: number };
+
+/**
+ * Measures of texts by font and text, valid while the page's fonts stay as they are. WebKitGTK
+ * shapes the text anew on every measureText: a third of an ink frame for the window's texts, and
+ * several milliseconds for a text it has not shaped before.
+ */
+export type MeasureCache = Map<string, TextMeasure>;
+
+/** Enough for the texts of many tracks; past it the cache starts again. */
+const MEASURES_KEPT = 2048;
+
+function measureIn(context: InkContext, measures: MeasureCache, font: string, text: string): TextMeasure {
+  const key = `${font}\n${text}`;
+  let measure = measures.get(key);
+  if (measure === undefined) {
+    if (measures.size >= MEASURES_KEPT) measures.clear();
+    const metrics = context.measureText(text);
+    measure = {
+      width: metrics.width,
+      left: metrics.actualBoundingBoxLeft,
+      right: metrics.actualBoundingBoxRight,
+      ascent: metrics.actualBoundingBoxAscent,
+      descent: metrics.actualBoundingBoxDescent,
+    };
+    measures.set(key, measure);
+  }
+  return measure;
+}
 
 const ORBIT_TURN = -0.18;
 
 /** Draws one frame; where each entry went is written into `drawn`, so a click can find it. */
-export function drawInk(context: InkContext, frame: InkFrame, splitCache: SplitCache, drawn: DrawnEntry[] = []): void {
+export function drawInk(
+  context: InkContext,
+  frame: InkFrame,
+  splitCache: SplitCache,
+  glows: GlowPainter,
+  drawn: DrawnEntry[] = [],
+  measures: MeasureCache = new Map(),
+): void {
   const h = frame.height;
   context.clearRect(0, 0, INK_WIDTH, h);
   context.textAlign = 'center';
@@ -111,7 +182,7 @@ export function drawInk(context: InkContext, frame: InkFrame, splitCache: SplitC
   drawn.length = 0;
   for (let i = frame.first; i <= frame.last; i += 1) {
     const entry = frame.entries[i];
-    if (entry) drawn.push(drawEntry(context, frame, splitCache, entry, i));
+    if (entry) drawn.push(drawEntry(context, frame, splitCache, measures, glows, entry, i));
   }
 }
 
@@ -119,6 +190,8 @@ function drawEntry(
   context: InkContext,
   frame: InkFrame,
   splitCache: SplitCache,
+  measures: MeasureCache,
+  glows: GlowPainter,
   entry: StageEntry,
   i: number,
 ): DrawnEntry {
@@ -126,10 +199,12 @@ function drawEntry(
   const d = i - frame.animated;
   const y = 0.52 * h + d * h * (entry.line ? 0.3 : 0.23);
   const nextTime = frame.entries[i + 1]?.time;
-  const size = (isShortEntry(entry) ? 0.17 * h : 0.105 * h) * entryScale(entry, frame.time, frame.reducedMotion, nextTime);
-  // The font goes to whole pixels and a scale makes up the rest: WebKit keeps every font size a
-  // canvas was given in its caches for good, so sizes that animate would grow memory frame by frame.
-  const fontSize = Math.max(1, Math.round(size));
+  const baseSize = isShortEntry(entry) ? 0.17 * h : 0.105 * h;
+  const size = baseSize * entryScale(entry, frame.time, frame.reducedMotion, nextTime);
+  // One font per kind of entry, in whole pixels, and a scale makes up the size. Each new font size
+  // costs WebKitGTK a font lookup of several milliseconds and stays in its caches for good, so a
+  // font that followed a growing word would stall frames and grow memory.
+  const fontSize = Math.max(1, Math.round(baseSize));
   const glyphScale = size / fontSize;
   const label = stageLabel(entry.text, frame.style);
   const offset = blendedOffset(
@@ -143,8 +218,10 @@ function drawEntry(
     frame.blend,
   );
   const rows = rowsFor(context, splitCache, entry, label, h);
-  context.font = stageFont(fontSize);
-  const widest = glyphScale * Math.max(...rows.map((row) => context.measureText(row).width));
+  const font = stageFont(fontSize);
+  context.font = font;
+  const extents = rows.map((row) => measureIn(context, measures, font, row));
+  const widest = glyphScale * Math.max(...extents.map((extent) => extent.width));
   const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / Math.max(1, widest));
 
   context.save();
@@ -153,22 +230,26 @@ function drawEntry(
   context.scale(fit * offset.depth, fit * offset.depth);
   context.globalAlpha = Math.max(0, 1 - 0.24 * Math.abs(d));
   context.fillStyle = frame.colour;
-  if (i === frame.current && frame.sounding) {
+  const lit = i === frame.current && frame.sounding;
+  if (lit) {
     context.globalAlpha = 1;
     if (entry.end !== undefined && orbitRuns(entry, true, frame.adaptive, frame.reducedMotion, frame.immersive)) {
-      drawOrbit(context, frame, entry.time, entry.end, glyphScale * context.measureText(label).width, size);
+      drawOrbit(context, frame, entry.time, entry.end, glyphScale * measureIn(context, measures, font, label).width, size);
     }
     const gradient = context.createLinearGradient(-0.7 * size, -0.5 * size, 0.7 * size, 0.5 * size);
     gradient.addColorStop(0, frame.colour);
     gradient.addColorStop(0.5, '#f4fbff');
     gradient.addColorStop(1, frame.colour);
     context.fillStyle = gradient;
-    context.shadowColor = frame.colour;
-    context.shadowBlur = frame.reducedMotion ? 0 : frame.immersive ? 18 : 9;
   }
   context.scale(glyphScale, glyphScale);
+  const rowStep = (size * 1.16) / glyphScale;
+  const blur = frame.reducedMotion ? 0 : frame.immersive ? 18 : 9;
+  const scale = fit * offset.depth * glyphScale;
+  if (lit && blur > 0) glows(context, { rows, extents, font, rowStep, colour: frame.colour, blur, scale });
+  const offsets = rowOffsets(rows.length, rowStep);
   rows.forEach((row, r) => {
-    context.fillText(row, 0, ((r - (rows.length - 1) / 2) * size * 1.16) / glyphScale);
+    context.fillText(row, 0, offsets[r] ?? 0);
   });
   context.restore();
   return {

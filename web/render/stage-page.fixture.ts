@@ -7,6 +7,7 @@
 import type { LyricLine } from '../lyrics/model';
 import { createLyricStage } from './lyric-stage';
 import { createStageGraphics, UPLOAD_PATHS, type UploadPath } from './stage-graphics';
+import { createGlowCache, shadowGlow } from './stage-glow';
 import { createInkCanvas, drawInk, INK_WIDTH, type InkFrame } from './stage-ink';
 import {
   animatedIndex,
@@ -19,7 +20,16 @@ import {
 } from './stage-math';
 import { findLineIndex } from '../lyrics/lines';
 
-export { createInkCanvas, createLyricStage, createStageGraphics, drawInk, expandStageEntries, INK_WIDTH };
+export {
+  createGlowCache,
+  createInkCanvas,
+  createLyricStage,
+  createStageGraphics,
+  drawInk,
+  expandStageEntries,
+  INK_WIDTH,
+  shadowGlow,
+};
 export type { UploadPath };
 
 /** RGBA rows top first, as on screen. */
@@ -237,11 +247,12 @@ function inkDrawMean(inkHeight: number, accelerated: boolean, rounds: number): n
   const made = createInkCanvas(inkHeight, accelerated);
   if (!made) return Number.NaN;
   const frame = benchFrame(inkHeight);
-  drawInk(made.context, frame, new Map());
+  const glows = createGlowCache();
+  drawInk(made.context, frame, new Map(), glows);
   const times: number[] = [];
   for (let round = 0; round < rounds; round += 1) {
     const start = performance.now();
-    drawInk(made.context, { ...frame, time: frame.time + round * 0.001 }, new Map());
+    drawInk(made.context, { ...frame, time: frame.time + round * 0.001 }, new Map(), glows);
     made.context.getImageData(0, 0, 1, 1);
     times.push(performance.now() - start);
   }
@@ -288,7 +299,7 @@ export function uploadBench(width: number, height: number, rounds: number): Uplo
   const made = createInkCanvas(inkHeight);
   if (!made) throw new Error('no 2D context');
   const ink = made.canvas;
-  drawInk(made.context, benchFrame(inkHeight), new Map());
+  drawInk(made.context, benchFrame(inkHeight), new Map(), createGlowCache());
 
   const paths = UPLOAD_PATHS;
   const graphics = paths.map((path) => {
@@ -424,11 +435,12 @@ export async function redrawLoopBench(frames: number, copies: 1 | 2, width: numb
     }
   } as typeof gl.texSubImage2D;
   const lines = benchLines(4);
+  const glows = createGlowCache();
   const times: number[] = [];
   await new Promise<void>((resolve) => {
     const step = (): void => {
       const start = performance.now();
-      drawInk(made.context, inkFrameAt(lines, 6.3 + times.length * 0.017, inkHeight, 'lens-visual', '#a5cee8'), new Map());
+      drawInk(made.context, inkFrameAt(lines, 6.3 + times.length * 0.017, inkHeight, 'lens-visual', '#a5cee8'), new Map(), glows);
       graphics.draw();
       times.push(performance.now() - start);
       if (times.length < frames) requestAnimationFrame(step);
