@@ -180,21 +180,30 @@ export function drawInk(
   context.textAlign = 'center';
   context.textBaseline = 'middle';
   drawn.length = 0;
+  // Setting a font makes the canvas parse it again, even the same one; entries of a kind share theirs.
+  const fontInUse = { font: '' };
   for (let i = frame.first; i <= frame.last; i += 1) {
     const entry = frame.entries[i];
-    if (entry) drawn.push(drawEntry(context, frame, splitCache, measures, glows, entry, i));
+    if (entry) drawn.push(drawEntry(context, frame, { splitCache, measures, glows, fontInUse }, entry, i));
   }
 }
 
-function drawEntry(
-  context: InkContext,
-  frame: InkFrame,
-  splitCache: SplitCache,
-  measures: MeasureCache,
-  glows: GlowPainter,
-  entry: StageEntry,
-  i: number,
-): DrawnEntry {
+/** What one frame's entries share: the caches, the glow painter and the font the context has. */
+interface EntryTools {
+  splitCache: SplitCache;
+  measures: MeasureCache;
+  glows: GlowPainter;
+  fontInUse: { font: string };
+}
+
+function useFont(context: InkContext, fontInUse: { font: string }, font: string): void {
+  if (fontInUse.font === font) return;
+  context.font = font;
+  fontInUse.font = font;
+}
+
+function drawEntry(context: InkContext, frame: InkFrame, tools: EntryTools, entry: StageEntry, i: number): DrawnEntry {
+  const { measures, glows, fontInUse } = tools;
   const h = frame.height;
   const d = i - frame.animated;
   const y = 0.52 * h + d * h * (entry.line ? 0.3 : 0.23);
@@ -217,9 +226,9 @@ function drawEntry(
     frame.adaptive,
     frame.blend,
   );
-  const rows = rowsFor(context, splitCache, entry, label, h);
+  const rows = rowsFor(context, tools, entry, label, h);
   const font = stageFont(fontSize);
-  context.font = font;
+  useFont(context, fontInUse, font);
   const extents = rows.map((row) => measureIn(context, measures, font, row));
   const widest = glyphScale * Math.max(...extents.map((extent) => extent.width));
   const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / Math.max(1, widest));
@@ -264,11 +273,12 @@ function drawEntry(
 }
 
 /** Rows from the cache; a whole line not seen yet is measured at its largest size and cut if too wide. */
-function rowsFor(context: InkContext, splitCache: SplitCache, entry: StageEntry, label: string, h: number): string[] {
+function rowsFor(context: InkContext, tools: EntryTools, entry: StageEntry, label: string, h: number): string[] {
+  const { splitCache } = tools;
   const cached = splitCache.get(label);
   if (cached) return cached;
   if (!entry.line) return [label];
-  context.font = stageFont(0.105 * h * 1.3);
+  useFont(context, tools.fontInUse, stageFont(0.105 * h * 1.3));
   const rows = splitRows(label, (text) => context.measureText(text).width);
   splitCache.set(label, rows);
   return rows;
