@@ -7,8 +7,11 @@
  */
 import { rowOffsets, type Glow, type GlowPainter, type InkContext } from './stage-ink';
 
-/** Glows kept: the word sounding now, the one before it and those its growth passed through lately. */
-const KEPT_GLOWS = 4;
+/**
+ * Glows kept: the one in use and the one before it, for a scale that swings back across a step.
+ * A glow is found again only by the frames right after it, and a lit line's can take 2 MB.
+ */
+const KEPT_GLOWS = 2;
 
 interface CastGlow {
   canvas: HTMLCanvasElement;
