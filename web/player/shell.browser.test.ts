@@ -118,7 +118,8 @@ describe('the shell in a browser with a simulated host', () => {
     await setHost(page, { sessions: [session('vlc', 'Song', true, 95)] });
     await eventually(() => text(page, '#toggle')).toBe('\u2161');
     // Every frame asks for the next: as many as the browser draws, far more than the polls' two.
-    expect(await framesInASecond()).toBeGreaterThanOrEqual(8);
+    // A busy machine can starve one second of frames, so any second of the next few will do.
+    await eventually(framesInASecond).toBeGreaterThanOrEqual(8);
     await page.close();
   });
 
