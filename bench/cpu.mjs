@@ -33,7 +33,7 @@ async function cpuOver(pid) {
 
 async function bareLoop(scene, { webgl = false } = {}) {
   console.error(`  measuring: bare window, ${webgl ? 'WebGL canvas cleared every frame' : 'empty frame loop'}`);
-  const bare = await startBareWindow(scene, { animate: true, webgl });
+  const bare = await startBareWindow(scene, webgl ? { webgl: true } : { animate: true });
   await waitForWindow(scene, 'Bare WebKit');
   await sleep(SETTLE_SECONDS * 1000);
   const share = await cpuOver(bare.child.pid);

@@ -280,8 +280,11 @@ export class Shell implements ShellContext {
     if (session.playing) {
       this.stillFrames.disturb();
     } else {
-      const track = [position, lyricTime, lines, state.plainLyrics, session.title, session.duration];
-      if (this.stillFrames.mayRest([...track, style, reducedMotion, accent, variation, motionMode])) return;
+      const readings: readonly unknown[] = [
+        position, lyricTime, lines, state.plainLyrics, session.title, session.duration,
+        style, reducedMotion, accent, variation, motionMode,
+      ];
+      if (this.stillFrames.mayRest(readings)) return;
     }
     this.requestFrame();
   }

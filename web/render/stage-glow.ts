@@ -101,9 +101,3 @@ export function createGlowCache(): GlowPainter {
     context.imageSmoothingEnabled = true;
   };
 }
-
-/** The canvas's own shadow under the next fill, blurred on every fill: the picture the cache must give. */
-export const shadowGlow: GlowPainter = (context: InkContext, glow: Glow): void => {
-  context.shadowColor = glow.colour;
-  context.shadowBlur = glow.blur;
-};

@@ -181,10 +181,10 @@ export function drawInk(
   context.textBaseline = 'middle';
   drawn.length = 0;
   // Setting a font makes the canvas parse it again, even the same one; entries of a kind share theirs.
-  const fontInUse = { font: '' };
+  const tools: EntryTools = { splitCache, measures, glows, fontInUse: { font: '' } };
   for (let i = frame.first; i <= frame.last; i += 1) {
     const entry = frame.entries[i];
-    if (entry) drawn.push(drawEntry(context, frame, { splitCache, measures, glows, fontInUse }, entry, i));
+    if (entry) drawn.push(drawEntry(context, frame, tools, entry, i));
   }
 }
 
@@ -252,7 +252,7 @@ function drawEntry(context: InkContext, frame: InkFrame, tools: EntryTools, entr
     context.fillStyle = gradient;
   }
   context.scale(glyphScale, glyphScale);
-  const rowStep = (size * 1.16) / glyphScale;
+  const rowStep = fontSize * 1.16;
   const blur = frame.reducedMotion ? 0 : frame.immersive ? 18 : 9;
   const scale = fit * offset.depth * glyphScale;
   if (lit && blur > 0) glows(context, { rows, extents, font, rowStep, colour: frame.colour, blur, scale });

@@ -7,8 +7,8 @@
 import type { LyricLine } from '../lyrics/model';
 import { createLyricStage } from './lyric-stage';
 import { createStageGraphics, UPLOAD_PATHS, type UploadPath } from './stage-graphics';
-import { createGlowCache, shadowGlow } from './stage-glow';
-import { createInkCanvas, drawInk, INK_WIDTH, type InkFrame } from './stage-ink';
+import { createGlowCache } from './stage-glow';
+import { createInkCanvas, drawInk, INK_WIDTH, type GlowPainter, type InkFrame } from './stage-ink';
 import {
   animatedIndex,
   expandStageEntries,
@@ -28,9 +28,14 @@ export {
   drawInk,
   expandStageEntries,
   INK_WIDTH,
-  shadowGlow,
 };
 export type { UploadPath };
+
+/** The canvas's own shadow under the next fill, blurred on every fill: the picture the glow cache must give. */
+export const shadowGlow: GlowPainter = (context, glow) => {
+  context.shadowColor = glow.colour;
+  context.shadowBlur = glow.blur;
+};
 
 /** RGBA rows top first, as on screen. */
 export interface Pixels {
