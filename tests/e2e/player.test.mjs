@@ -128,6 +128,8 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
     await waitFor(() => windowStates(desktop, window).includes('_NET_WM_STATE_FULLSCREEN'), 'a fullscreen window');
     await waitFor(() => app.execute("return document.body.classList.contains('immersive')"), 'immersive mode');
     await waitFor(() => app.execute('return window.innerWidth === screen.width'), 'the page to fill the screen');
+    // The new size is laid out before it is painted: two frames later the picture shows it.
+    await app.executeAsync('requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
     await app.screenshot(join(screenshots, 'immersive.png'));
     await pressEscape(app);
     await waitFor(() => !windowStates(desktop, window).includes('_NET_WM_STATE_FULLSCREEN'), 'the window back');
