@@ -19,6 +19,7 @@
 #include "host/platform/windowed_media_backend.h"
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
+#include "host/shell/web_memory.h"
 #include "host/shell/web_sandbox.h"
 #include "host/shell/webkit_handles.h"
 #include "host/test_overrides.h"
@@ -101,7 +102,7 @@ class Shell {
   }
 
   void build() {
-    context_ = adopt(webkit_web_context_new_with_website_data_manager(make_data_manager().get()));
+    context_ = make_web_context(make_data_manager().get(), web_memory);
     // Before the first web process starts: the page parses what outside services send, so a flaw
     // reached through a lyric answer should stay inside a sandboxed process.
     if (const auto problem = web_sandbox_problem()) {

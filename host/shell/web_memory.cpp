@@ -1,0 +1,27 @@
+#include "host/shell/web_memory.h"
+
+namespace mirl::shell {
+
+MemoryPressureSettingsPtr make_memory_pressure_settings(const WebMemoryPolicy& policy) {
+  MemoryPressureSettingsPtr settings(webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_memory_limit(settings.get(), policy.limit_mib);
+  // WebKit refuses a conservative fraction at or above the strict one in force and a strict one
+  // at or below the conservative one, so the order depends on where the defaults lie.
+  if (policy.conservative < webkit_memory_pressure_settings_get_strict_threshold(settings.get())) {
+    webkit_memory_pressure_settings_set_conservative_threshold(settings.get(), policy.conservative);
+  }
+  webkit_memory_pressure_settings_set_strict_threshold(settings.get(), policy.strict);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings.get(), policy.conservative);
+  webkit_memory_pressure_settings_set_poll_interval(settings.get(), policy.poll_seconds);
+  return settings;
+}
+
+GObjectPtr<WebKitWebContext> make_web_context(WebKitWebsiteDataManager* data,
+                                              const WebMemoryPolicy& policy) {
+  const auto pressure = make_memory_pressure_settings(policy);
+  return adopt(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                      memory_pressure_property, pressure.get(), nullptr)));
+}
+
+}  // namespace mirl::shell

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "host/glib_handles.h"
+
+namespace mirl::shell {
+
+// When WebKit's web process gives memory back, as fractions of a limit. WebKit checks the
+// process's footprint every `poll_seconds`: above `conservative` × limit it releases what it
+// counts as non-critical memory (caches), above `strict` × limit critical memory as well. The page
+// animates for hours, so what a frame leaves behind must not wait for the defaults, which scale
+// with the machine's memory and rarely act.
+struct WebMemoryPolicy {
+  unsigned limit_mib;
+  double conservative;
+  double strict;
+  double poll_seconds;
+};
+
+// On a software renderer the page's web process holds 250–280 MiB of its own, so the
+// non-critical release runs at every check, every 10 s, and the full one above
+// 325 MiB. In a 10-minute soak this ended 48 MiB lower and grew half as fast, at the same CPU
+// time; a lower strict fraction gained nothing. No kill threshold: a process over the limit is
+// never ended for it.
+inline constexpr WebMemoryPolicy web_memory{500, 0.33, 0.65, 10.0};
+
+struct MemoryPressureSettingsFree {
+  void operator()(WebKitMemoryPressureSettings* settings) const {
+    webkit_memory_pressure_settings_free(settings);
+  }
+};
+
+using MemoryPressureSettingsPtr =
+    std::unique_ptr<WebKitMemoryPressureSettings, MemoryPressureSettingsFree>;
+
+MemoryPressureSettingsPtr make_memory_pressure_settings(const WebMemoryPolicy& policy);
+
+// The web context's construct-only property that carries the settings.
+inline constexpr const char* memory_pressure_property = "memory-pressure-settings";
+
+// The web context whose web processes follow the policy.
+GObjectPtr<WebKitWebContext> make_web_context(WebKitWebsiteDataManager* data,
+                                              const WebMemoryPolicy& policy);
+
+}  // namespace mirl::shell
