@@ -102,8 +102,10 @@ test('without the test variable, WebDriver cannot take the app over', async () =
     async (response) => ({ status: response.status, body: await response.text() }),
     (error) => ({ failed: String(error.cause ?? error) }),
   );
-  const window = findWindow(desktop);
-  if (window) process.kill(Number(run('xdotool', ['getwindowpid', window], desktop.env).stdout), 'SIGTERM');
+  // The app the driver started is its child. Found through the window it would be missed where
+  // the window carries no pid, and a pid of 0 would end this test run itself.
+  const apps = run('pgrep', ['-P', String(driver.pid)]).stdout.split('\n').filter(Boolean).map(Number);
+  for (const pid of apps) process.kill(pid, 'SIGTERM');
   assert.ok(outcome.failed || outcome.status >= 400, JSON.stringify(outcome));
 });
 
