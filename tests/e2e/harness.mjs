@@ -327,14 +327,21 @@ export class AppSession {
     return waitFor(() => findWindow(this.desktop), 'the Mirl window');
   }
 
+  // The app's process, which the driver started, or 0 once it is gone. Its window's _NET_WM_PID
+  // is not asked: GTK leaves that out wherever a /.flatpak-info file makes it believe it runs in
+  // a Flatpak, as a root machine's sandbox runs can leave one behind.
+  pid() {
+    const children = run('pgrep', ['-P', String(this.driver.pid)]).stdout.split('\n').filter(Boolean);
+    return Number(children[0] ?? 0);
+  }
+
   // Closes the app the way the desktop does (SIGTERM closes the window), then ends the session.
   async stop() {
     if (this.stopped) return;
     this.stopped = true;
     try {
-      const window = findWindow(this.desktop);
-      const pid = window && Number(run('xdotool', ['getwindowpid', window], this.desktop.env).stdout);
-      if (pid) {
+      const pid = this.pid();
+      if (pid > 0) {
         process.kill(pid, 'SIGTERM');
         await waitFor(() => !processAlive(pid), 'the app to exit');
       }

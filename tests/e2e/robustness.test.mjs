@@ -16,7 +16,6 @@ import {
   findWindow,
   onStop,
   processAlive,
-  run,
   startApp,
   startDemoPlayer,
   startDesktop,
@@ -32,11 +31,6 @@ const unsandboxedNotice = "The page runs without WebKit's sandbox:";
 
 function text(app, selector) {
   return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
-
-function windowPid(desktop) {
-  const window = findWindow(desktop);
-  return window ? Number(run('xdotool', ['getwindowpid', window], desktop.env).stdout) : 0;
 }
 
 // Every process under `root`, as {pid, command} with the program's short name.
@@ -122,7 +116,7 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
     await startDemoPlayer(bus, ['--name', 'second', '--title', 'Two']);
     const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-'), outliveBus: true });
     await waitFor(async () => (await text(app, '#bridge-status'))?.includes('2 player(s) found'), 'both players');
-    const pid = windowPid(desktop);
+    const pid = app.pid();
     assert.ok(pid > 0);
 
     process.kill(bus.pid, 'SIGKILL');
@@ -174,7 +168,7 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
   test("the page's process runs inside bubblewrap, in a mount namespace of its own", async () => {
     const bus = await startSessionBus();
     const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
-    const pid = windowPid(desktop);
+    const pid = app.pid();
     assert.ok(pid > 0);
 
     const tree = descendants(pid);
