@@ -331,8 +331,7 @@ export class AppSession {
   // is not asked: GTK leaves that out wherever a /.flatpak-info file makes it believe it runs in
   // a Flatpak, as a root machine's sandbox runs can leave one behind.
   pid() {
-    const children = run('pgrep', ['-P', String(this.driver.pid)]).stdout.split('\n').filter(Boolean);
-    return Number(children[0] ?? 0);
+    return appsOf(this.driver)[0] ?? 0;
   }
 
   // Closes the app the way the desktop does (SIGTERM closes the window), then ends the session.
@@ -362,6 +361,11 @@ export function processAlive(pid) {
 }
 
 // The visible top-level window titled exactly "Mirl", or nothing.
+// The apps a WebKitWebDriver process started: its children.
+export function appsOf(driver) {
+  return run('pgrep', ['-P', String(driver.pid)]).stdout.split('\n').filter(Boolean).map(Number);
+}
+
 export function findWindow(desktop) {
   const found = run('xdotool', ['search', '--onlyvisible', '--name', '^Mirl$'], desktop.env);
   return found.stdout.trim().split('\n').filter(Boolean)[0];

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  appsOf,
   appBinary,
   appEnvironment,
   captureWindow,
@@ -104,8 +105,7 @@ test('without the test variable, WebDriver cannot take the app over', async () =
   );
   // The app the driver started is its child. Found through the window it would be missed where
   // the window carries no pid, and a pid of 0 would end this test run itself.
-  const apps = run('pgrep', ['-P', String(driver.pid)]).stdout.split('\n').filter(Boolean).map(Number);
-  for (const pid of apps) process.kill(pid, 'SIGTERM');
+  for (const pid of appsOf(driver)) process.kill(pid, 'SIGTERM');
   assert.ok(outcome.failed || outcome.status >= 400, JSON.stringify(outcome));
 });
 
