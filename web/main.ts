@@ -1,5 +1,9 @@
 import { findHostBridge } from './player/host-bridge';
 import { startShell } from './player/shell';
+import { adoptFontStacks } from './render/font-families';
+
+// Before anything is laid out, so that no text is ever matched against a face the system lacks.
+adoptFontStacks(document);
 
 // The stage pulls in three.js; loading it on demand keeps that chunk out of start-up.
 startShell({

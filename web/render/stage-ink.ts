@@ -14,20 +14,19 @@ import {
   stageLabel,
   type StageEntry,
 } from './stage-math';
+import { currentFontStacks } from './font-families';
 import type { DrawnEntry } from './stage-hit';
 
 /** Width of the ink canvas; its height follows the stage canvas's aspect. */
 export const INK_WIDTH = 1200;
 
 /**
- * The stage's font families, after the italic weight and size. The bundled
- * Inter follows the Segoe faces so the canvas looks alike where they are
- * missing; the symbol face covers the glyphs Inter lacks.
+ * The stage's font at a size. Its families are the page's stage stack: the
+ * bundled Inter follows the Segoe faces so the canvas looks alike where they
+ * are missing, and the symbol face covers the glyphs Inter lacks.
  */
-export const STAGE_FONT_FAMILIES = '"Segoe UI Variable", "Segoe UI", "Inter Variable", "Mirl Symbols", sans-serif';
-
 export function stageFont(size: number): string {
-  return `italic 750 ${size}px ${STAGE_FONT_FAMILIES}`;
+  return `italic 750 ${size}px ${currentFontStacks().stage}`;
 }
 
 /** The part of the 2D context the ink drawing uses. */
