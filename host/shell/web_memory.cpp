@@ -16,6 +16,10 @@ MemoryPressureSettingsPtr make_memory_pressure_settings(const WebMemoryPolicy& p
   return settings;
 }
 
+void choose_painting_threads() {
+  g_setenv(painting_threads_variable, painting_threads, FALSE);
+}
+
 GObjectPtr<WebKitWebContext> make_web_context(WebKitWebsiteDataManager* data,
                                               const WebMemoryPolicy& policy) {
   const auto pressure = make_memory_pressure_settings(policy);

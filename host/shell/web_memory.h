@@ -41,6 +41,18 @@ MemoryPressureSettingsPtr make_memory_pressure_settings(const WebMemoryPolicy& p
 // The web context's construct-only property that carries the settings.
 inline constexpr const char* memory_pressure_property = "memory-pressure-settings";
 
+// WebKit paints the page's layers with Skia on worker threads, each with a GL context of its own,
+// in which the GL driver compiles and keeps every shader Skia uses. A page this small gains
+// nothing from them: with the web process painting on its main thread instead, it held 70 MiB
+// less (377 against 305 MiB PSS under llvmpipe) and drew as many frames. Each web process reads
+// the variable when it starts.
+inline constexpr const char* painting_threads_variable = "WEBKIT_SKIA_GPU_PAINTING_THREADS";
+inline constexpr const char* painting_threads = "0";
+
+// Gives the web processes the app starts `painting_threads`, unless the user set the variable.
+// Environment writes race with other threads' reads, so this runs before any thread starts.
+void choose_painting_threads();
+
 // The web context whose web processes follow the policy.
 GObjectPtr<WebKitWebContext> make_web_context(WebKitWebsiteDataManager* data,
                                               const WebMemoryPolicy& policy);

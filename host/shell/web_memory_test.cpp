@@ -51,5 +51,38 @@ TEST(WebContextTest, HasTheWritablePropertyThePolicyIsGivenIn) {
   EXPECT_TRUE((property->flags & G_PARAM_WRITABLE) != 0);
 }
 
+struct PaintingThreadsCase {
+  const char* name;
+  const char* before;  // nullptr: not set
+  const char* after;
+};
+
+class PaintingThreadsTest : public testing::TestWithParam<PaintingThreadsCase> {
+ protected:
+  void TearDown() override { g_unsetenv(painting_threads_variable); }
+};
+
+TEST_P(PaintingThreadsTest, SetsTheVariableOnlyWhereTheUserDidNot) {
+  const auto& param = GetParam();
+  if (param.before == nullptr) {
+    g_unsetenv(painting_threads_variable);
+  } else {
+    g_setenv(painting_threads_variable, param.before, TRUE);
+  }
+  choose_painting_threads();
+  const char* value = g_getenv(painting_threads_variable);
+  ASSERT_NE(value, nullptr);
+  EXPECT_STREQ(value, param.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, PaintingThreadsTest,
+                         testing::Values(PaintingThreadsCase{"unset", nullptr, "0"},
+                                         PaintingThreadsCase{"chosen", "2", "2"},
+                                         // Set but empty is still the user's choice.
+                                         PaintingThreadsCase{"empty", "", ""}),
+                         [](const testing::TestParamInfo<PaintingThreadsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace mirl::shell

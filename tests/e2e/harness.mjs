@@ -3,7 +3,7 @@
 // is stopped by stopAll(), and killed at the latest when the test process exits.
 import { spawn, spawnSync } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -341,14 +341,46 @@ export class AppSession {
     try {
       const pid = this.pid();
       if (pid > 0) {
+        // WebKit's processes outlive the app by a moment, still writing into the data folder
+        // (the GL shader cache); a folder removed under them would not empty.
+        const helpers = descendants(pid).map((each) => each.pid);
         process.kill(pid, 'SIGTERM');
         await waitFor(() => !processAlive(pid), 'the app to exit');
+        await waitFor(() => !helpers.some(processAlive), "WebKit's processes to exit");
       }
       await this.command('DELETE', '').catch(() => {});
     } finally {
       await stopProcess(this.driver);
     }
   }
+}
+
+// Every process under `root`, as {pid, command} with the program's short name.
+export function descendants(root) {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      // "pid (comm) state ppid ...": the command may hold blanks and parentheses.
+      const close = stat.lastIndexOf(')');
+      const command = stat.slice(stat.indexOf('(') + 1, close);
+      const parent = Number(stat.slice(close + 2).split(' ')[1]);
+      parents.set(Number(entry), { parent, command });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  for (const [pid, { command }] of parents) {
+    for (let up = parents.get(pid)?.parent; up; up = parents.get(up)?.parent) {
+      if (up === root) {
+        found.push({ pid, command });
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 export function processAlive(pid) {

@@ -2,7 +2,7 @@
 // outside services send, which runs in WebKit's sandbox or says plainly that it can't.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
+import { mkdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
@@ -13,6 +13,7 @@ import {
   captureWindow,
   colours,
   demoPlayerBinary,
+  descendants,
   findWindow,
   onStop,
   processAlive,
@@ -31,34 +32,6 @@ const unsandboxedNotice = "The page runs without WebKit's sandbox:";
 
 function text(app, selector) {
   return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
-
-// Every process under `root`, as {pid, command} with the program's short name.
-function descendants(root) {
-  const parents = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      // "pid (comm) state ppid ...": the command may hold blanks and parentheses.
-      const close = stat.lastIndexOf(')');
-      const command = stat.slice(stat.indexOf('(') + 1, close);
-      const parent = Number(stat.slice(close + 2).split(' ')[1]);
-      parents.set(Number(entry), { parent, command });
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const found = [];
-  for (const [pid, { command }] of parents) {
-    for (let up = parents.get(pid)?.parent; up; up = parents.get(up)?.parent) {
-      if (up === root) {
-        found.push({ pid, command });
-        break;
-      }
-    }
-  }
-  return found;
 }
 
 function mountNamespace(pid) {
@@ -182,6 +155,24 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
     assert.notEqual(mountNamespace(web.pid), mountNamespace(pid));
     assert.equal(await app.execute('return window.mirlHost.notice'), '');
     await app.stop();
+  });
+
+  test('the sandboxed web process starts with the painting threads the app chose, and a user\'s own choice wins', async () => {
+    const bus = await startSessionBus();
+    const environmentOf = (pid) =>
+      readFileSync(`/proc/${pid}/environ`, 'latin1')
+        .split('\0')
+        .filter((entry) => entry.startsWith('WEBKIT_SKIA_GPU_PAINTING_THREADS='));
+    for (const [extra, expected] of [
+      [{}, ['WEBKIT_SKIA_GPU_PAINTING_THREADS=0']],
+      [{ WEBKIT_SKIA_GPU_PAINTING_THREADS: '2' }, ['WEBKIT_SKIA_GPU_PAINTING_THREADS=2']],
+    ]) {
+      const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-'), extra });
+      const web = descendants(app.pid()).find(({ command }) => command.startsWith('WebKitWebProces'));
+      assert.ok(web, 'no web process');
+      assert.deepEqual(environmentOf(web.pid), expected);
+      await app.stop();
+    }
   });
 
   test('a sandbox that cannot start is said on standard error and in the status line, never a blank window', async (t) => {
