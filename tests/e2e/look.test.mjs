@@ -6,7 +6,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 
-import { startApp, startDesktop, startSessionBus, stopAll, temporaryDirectory, waitFor } from './harness.mjs';
+import { run, startApp, startDesktop, startSessionBus, stopAll, temporaryDirectory, waitFor } from './harness.mjs';
 
 const screenshots = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'out', 'e2e');
 
@@ -42,6 +42,22 @@ test('the bundled faces load from the app in WebKit, italic included', async () 
     return { bundled: width('"Inter Variable"'), fallback: width('monospace') };
   `);
   assert.notEqual(drawnIn.bundled, drawnIn.fallback, 'the canvas draws in the bundled face, not a fallback');
+});
+
+test("the page's fonts name only the Segoe faces this machine has", async () => {
+  // fontconfig's own list says which faces exist; the page has to find the same by measuring.
+  const families = new Set(
+    run('fc-list', [':', 'family'], desktop.env)
+      .stdout.split('\n')
+      .flatMap((line) => line.split(',')),
+  );
+  const present = (names) => names.filter((name) => families.has(name)).map((name) => `"${name}"`);
+  const expected = [...present(['Segoe UI Variable Text', 'Segoe UI']), '"Inter Variable"', '"Mirl Symbols"', 'Arial', 'sans-serif'];
+  const body = await app.execute('return getComputedStyle(document.body).fontFamily');
+  assert.deepEqual(
+    body.split(',').map((family) => family.trim()),
+    expected,
+  );
 });
 
 test("the selects are drawn by the page, not the desktop theme", async () => {
