@@ -114,6 +114,25 @@ async function lineElement(app, lineText) {
   return Object.values(found)[0];
 }
 
+// Waits until the lyric view's line with this text has stood still for half a second.
+async function waitForStill(app, lineText) {
+  const where = () =>
+    app.execute(
+      `const line = [...document.querySelectorAll('#lyric-stack .lyric')].find((each) => each.textContent === arguments[0]);
+       const box = line?.getBoundingClientRect();
+       return box ? [box.left, box.top, box.width, box.height].join(' ') : null;`,
+      lineText,
+    );
+  let last = await where();
+  await waitFor(async () => {
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const now = await where();
+    const still = now !== null && now === last;
+    last = now;
+    return still;
+  }, `the line "${lineText}" to stand still`);
+}
+
 // Keys pressed one after another through WebDriver's input actions, as the keyboard sends them.
 function pressKeys(app, ...keys) {
   return app.command('POST', '/actions', {
@@ -197,6 +216,9 @@ describe('seeking by lyric', { skip: !demoPlayerBinary && 'no demo player built'
       const canvas = document.querySelector('#stage canvas.lyric-canvas');
       canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();`);
     await waitFor(async () => !(await gpuDrawing(app)), 'the lyric view to serve');
+    // Taking over, the view slides its lines into place; WebDriver aims at where the line is when
+    // it looks, and a click that lands after the line moved on would miss it.
+    await waitForStill(app, 'Toward the end');
 
     // WebDriver's click checks, as a user would find, that the line is shown and not covered.
     const third = await lineElement(app, 'Toward the end');
