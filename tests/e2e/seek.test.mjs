@@ -227,6 +227,8 @@ describe('seeking by lyric', { skip: !demoPlayerBinary && 'no demo player built'
     assert.deepEqual(callDetails(bus), [`SetPosition ${TRACK_ID} 120000000`]);
     assert.equal(playerPosition(bus), 120_000_000);
     await waitForText(app, '#elapsed', '2:00');
+    // The lines slide to their new places first; the picture shows where they come to rest.
+    await waitForStill(app, 'Toward the end');
     await photograph(app, 'seek-lyric-view.png');
 
     // The same by keyboard: the line takes the focus and Enter chooses it.
