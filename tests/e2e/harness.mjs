@@ -392,12 +392,12 @@ export function processAlive(pid) {
   }
 }
 
-// The visible top-level window titled exactly "Mirl", or nothing.
 // The apps a WebKitWebDriver process started: its children.
 export function appsOf(driver) {
   return run('pgrep', ['-P', String(driver.pid)]).stdout.split('\n').filter(Boolean).map(Number);
 }
 
+// The visible top-level window titled exactly "Mirl", or nothing.
 export function findWindow(desktop) {
   const found = run('xdotool', ['search', '--onlyvisible', '--name', '^Mirl$'], desktop.env);
   return found.stdout.trim().split('\n').filter(Boolean)[0];

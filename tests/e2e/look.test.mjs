@@ -52,12 +52,15 @@ test("the page's fonts name only the Segoe faces this machine has", async () => 
       .flatMap((line) => line.split(',')),
   );
   const present = (names) => names.filter((name) => families.has(name)).map((name) => `"${name}"`);
-  const expected = [...present(['Segoe UI Variable Text', 'Segoe UI']), '"Inter Variable"', '"Mirl Symbols"', 'Arial', 'sans-serif'];
+  const expected = [
+    ...present(['Segoe UI Variable Text', 'Segoe UI']),
+    '"Inter Variable"',
+    '"Mirl Symbols"',
+    'Arial',
+    'sans-serif',
+  ];
   const body = await app.execute('return getComputedStyle(document.body).fontFamily');
-  assert.deepEqual(
-    body.split(',').map((family) => family.trim()),
-    expected,
-  );
+  assert.deepEqual(body.split(',').map((family) => family.trim()), expected);
 });
 
 test("the selects are drawn by the page, not the desktop theme", async () => {

@@ -157,22 +157,19 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
     await app.stop();
   });
 
-  test('the sandboxed web process starts with the painting threads the app chose, and a user\'s own choice wins', async () => {
+  // Whether a user's own value is kept is the unit table's; this shows the choice reaches the
+  // sandboxed process.
+  test('the sandboxed web process starts with the painting threads the app chose', async () => {
     const bus = await startSessionBus();
-    const environmentOf = (pid) =>
-      readFileSync(`/proc/${pid}/environ`, 'latin1')
-        .split('\0')
-        .filter((entry) => entry.startsWith('WEBKIT_SKIA_GPU_PAINTING_THREADS='));
-    for (const [extra, expected] of [
-      [{}, ['WEBKIT_SKIA_GPU_PAINTING_THREADS=0']],
-      [{ WEBKIT_SKIA_GPU_PAINTING_THREADS: '2' }, ['WEBKIT_SKIA_GPU_PAINTING_THREADS=2']],
-    ]) {
-      const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-'), extra });
-      const web = descendants(app.pid()).find(({ command }) => command.startsWith('WebKitWebProces'));
-      assert.ok(web, 'no web process');
-      assert.deepEqual(environmentOf(web.pid), expected);
-      await app.stop();
-    }
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const web = descendants(app.pid()).find(({ command }) => command.startsWith('WebKitWebProces'));
+    assert.ok(web, 'no web process');
+    const environment = readFileSync(`/proc/${web.pid}/environ`, 'latin1').split('\0');
+    assert.deepEqual(
+      environment.filter((entry) => entry.startsWith('WEBKIT_SKIA_GPU_PAINTING_THREADS=')),
+      ['WEBKIT_SKIA_GPU_PAINTING_THREADS=0'],
+    );
+    await app.stop();
   });
 
   test('a sandbox that cannot start is said on standard error and in the status line, never a blank window', async (t) => {

@@ -123,14 +123,17 @@ async function waitForStill(app, lineText) {
        return box ? [box.left, box.top, box.width, box.height].join(' ') : null;`,
       lineText,
     );
-  let last = await where();
-  await waitFor(async () => {
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    const now = await where();
-    const still = now !== null && now === last;
-    last = now;
-    return still;
-  }, `the line "${lineText}" to stand still`);
+  let last = null;
+  await waitFor(
+    async () => {
+      const now = await where();
+      const still = now !== null && now === last;
+      last = now;
+      return still;
+    },
+    `the line "${lineText}" to stand still`,
+    { pauseMs: 500 },
+  );
 }
 
 // Keys pressed one after another through WebDriver's input actions, as the keyboard sends them.

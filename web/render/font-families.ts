@@ -14,7 +14,7 @@
 export const SYSTEM_FACES = ['Segoe UI Variable Display', 'Segoe UI Variable Text', 'Segoe UI Variable', 'Segoe UI'] as const;
 export type SystemFace = (typeof SYSTEM_FACES)[number];
 
-/** What every stack ends with: the bundled faces, then the generic fallbacks. */
+/** The bundled faces, which follow the system faces in every stack. */
 const BUNDLED_TAIL = ['"Inter Variable"', '"Mirl Symbols"'];
 
 export interface FontStacks {

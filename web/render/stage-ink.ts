@@ -4,6 +4,7 @@
  * and a featured word's orbit. Only the 2D context is touched, so a recording
  * fake can stand in for it.
  */
+import { currentFontStacks } from './font-families';
 import {
   blendedOffset,
   entryScale,
@@ -14,7 +15,6 @@ import {
   stageLabel,
   type StageEntry,
 } from './stage-math';
-import { currentFontStacks } from './font-families';
 import type { DrawnEntry } from './stage-hit';
 
 /** Width of the ink canvas; its height follows the stage canvas's aspect. */
