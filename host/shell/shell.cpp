@@ -269,7 +269,7 @@ void keep_the_shared_bus_from_ending_the_app() {
 }  // namespace
 
 int run_windowed(int /*argc*/, char** /*argv*/) {
-  choose_painting_threads();
+  choose_web_process_environment();
   keep_the_shared_bus_from_ending_the_app();
   const std::string identifier(config::identifier);
   const std::string name(config::product_name);

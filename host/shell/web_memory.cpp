@@ -16,8 +16,8 @@ MemoryPressureSettingsPtr make_memory_pressure_settings(const WebMemoryPolicy& p
   return settings;
 }
 
-void choose_painting_threads() {
-  g_setenv(painting_threads_variable, painting_threads, FALSE);
+void choose_web_process_environment() {
+  for (const auto& variable : web_process_variables) g_setenv(variable.name, variable.value, FALSE);
 }
 
 GObjectPtr<WebKitWebContext> make_web_context(WebKitWebsiteDataManager* data,

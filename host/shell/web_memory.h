@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <memory>
 
 #include "host/glib_handles.h"
@@ -41,17 +42,27 @@ MemoryPressureSettingsPtr make_memory_pressure_settings(const WebMemoryPolicy& p
 // The web context's construct-only property that carries the settings.
 inline constexpr const char* memory_pressure_property = "memory-pressure-settings";
 
-// WebKit paints the page's layers with Skia on worker threads, each with a GL context of its own,
-// in which the GL driver compiles and keeps every shader Skia uses. A page this small gains
-// nothing from them: with the web process painting on its main thread instead, it held 70 MiB
-// less (377 against 305 MiB PSS under llvmpipe) and drew as many frames. Each web process reads
-// the variable when it starts.
-inline constexpr const char* painting_threads_variable = "WEBKIT_SKIA_GPU_PAINTING_THREADS";
-inline constexpr const char* painting_threads = "0";
+// An environment variable the app's web processes read when they start.
+struct ProcessVariable {
+  const char* name;
+  const char* value;
+};
 
-// Gives the web processes the app starts `painting_threads`, unless the user set the variable.
+inline constexpr std::array<ProcessVariable, 2> web_process_variables{{
+    // WebKit paints the page's layers with Skia on worker threads, each with a GL context of its
+    // own, in which the GL driver compiles and keeps every shader Skia uses. A page this small
+    // gains nothing from them: with the web process painting on its main thread instead, it held
+    // 70 MiB less (377 against 305 MiB PSS under llvmpipe) and drew as many frames.
+    {"WEBKIT_SKIA_GPU_PAINTING_THREADS", "0"},
+    // The GL driver's and the compositor's threads each got a malloc arena of their own, and
+    // the arenas kept the holes that frames of different sizes leave: a 10-minute soak grew
+    // 1.2–2 MiB a minute. With two arenas it stayed flat after the first two minutes.
+    {"MALLOC_ARENA_MAX", "2"},
+}};
+
+// Gives the web processes the app starts `web_process_variables`, each unless the user set it.
 // Environment writes race with other threads' reads, so this runs before any thread starts.
-void choose_painting_threads();
+void choose_web_process_environment();
 
 // The web context whose web processes follow the policy.
 GObjectPtr<WebKitWebContext> make_web_context(WebKitWebsiteDataManager* data,

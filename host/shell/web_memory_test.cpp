@@ -51,36 +51,43 @@ TEST(WebContextTest, HasTheWritablePropertyThePolicyIsGivenIn) {
   EXPECT_TRUE((property->flags & G_PARAM_WRITABLE) != 0);
 }
 
-struct PaintingThreadsCase {
+// What the user had set before, for every variable, and what each should hold after.
+struct EnvironmentCase {
   const char* name;
   const char* before;  // nullptr: not set
-  const char* after;
+  const char* after;   // nullptr: the app's value
 };
 
-class PaintingThreadsTest : public testing::TestWithParam<PaintingThreadsCase> {
+class WebProcessEnvironmentTest : public testing::TestWithParam<EnvironmentCase> {
  protected:
-  void TearDown() override { g_unsetenv(painting_threads_variable); }
+  void TearDown() override {
+    for (const auto& variable : web_process_variables) g_unsetenv(variable.name);
+  }
 };
 
-TEST_P(PaintingThreadsTest, SetsTheVariableOnlyWhereTheUserDidNot) {
+TEST_P(WebProcessEnvironmentTest, SetsEachVariableOnlyWhereTheUserDidNot) {
   const auto& param = GetParam();
-  if (param.before == nullptr) {
-    g_unsetenv(painting_threads_variable);
-  } else {
-    g_setenv(painting_threads_variable, param.before, TRUE);
+  for (const auto& variable : web_process_variables) {
+    if (param.before == nullptr) {
+      g_unsetenv(variable.name);
+    } else {
+      g_setenv(variable.name, param.before, TRUE);
+    }
   }
-  choose_painting_threads();
-  const char* value = g_getenv(painting_threads_variable);
-  ASSERT_NE(value, nullptr);
-  EXPECT_STREQ(value, param.after);
+  choose_web_process_environment();
+  for (const auto& variable : web_process_variables) {
+    const char* value = g_getenv(variable.name);
+    ASSERT_NE(value, nullptr) << variable.name;
+    EXPECT_STREQ(value, param.after == nullptr ? variable.value : param.after) << variable.name;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, PaintingThreadsTest,
-                         testing::Values(PaintingThreadsCase{"unset", nullptr, "0"},
-                                         PaintingThreadsCase{"chosen", "2", "2"},
+INSTANTIATE_TEST_SUITE_P(Environments, WebProcessEnvironmentTest,
+                         testing::Values(EnvironmentCase{"unset", nullptr, nullptr},
+                                         EnvironmentCase{"chosen", "7", "7"},
                                          // Set but empty is still the user's choice.
-                                         PaintingThreadsCase{"empty", "", ""}),
-                         [](const testing::TestParamInfo<PaintingThreadsCase>& info) {
+                                         EnvironmentCase{"empty", "", ""}),
+                         [](const testing::TestParamInfo<EnvironmentCase>& info) {
                            return std::string(info.param.name);
                          });
 

@@ -159,15 +159,15 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
 
   // Whether a user's own value is kept is the unit table's; this shows the choice reaches the
   // sandboxed process.
-  test('the sandboxed web process starts with the painting threads the app chose', async () => {
+  test('the sandboxed web process starts with the painting threads and malloc arenas the app chose', async () => {
     const bus = await startSessionBus();
     const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
     const web = descendants(app.pid()).find(({ command }) => command.startsWith('WebKitWebProces'));
     assert.ok(web, 'no web process');
     const environment = readFileSync(`/proc/${web.pid}/environ`, 'latin1').split('\0');
     assert.deepEqual(
-      environment.filter((entry) => entry.startsWith('WEBKIT_SKIA_GPU_PAINTING_THREADS=')),
-      ['WEBKIT_SKIA_GPU_PAINTING_THREADS=0'],
+      environment.filter((entry) => /^(WEBKIT_SKIA_GPU_PAINTING_THREADS|MALLOC_ARENA_MAX)=/.test(entry)).sort(),
+      ['MALLOC_ARENA_MAX=2', 'WEBKIT_SKIA_GPU_PAINTING_THREADS=0'],
     );
     await app.stop();
   });
