@@ -47,6 +47,11 @@ async function open(session: FakeSession): Promise<Page> {
   await servePage(page, built.folder);
   await page.goto(`${PAGE_ORIGIN}/`);
   await expect.poll(() => page.locator('#track-title').innerText(), { timeout: 15_000 }).toBe('Song');
+  // The title comes with the poll, the progress with the next frame, which the stage's start may
+  // hold back; counting starts once the session is shown whole.
+  await expect
+    .poll(() => page.locator('#progress').evaluate((bar: HTMLProgressElement) => bar.value), { timeout: 15_000 })
+    .toBeGreaterThan(0);
   await page.evaluate(() => {
     // What a poll and a frame of the shell write; the stage element only for its play state.
     const watched = [

@@ -60,6 +60,25 @@ describe('the shell in a browser with a simulated host', () => {
     await page.close();
   });
 
+  // The stage's module and its WebGL renderer, ready before the first frame, held that frame back.
+  test('the stage starts loading only once the first frame has run', async () => {
+    const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+    // Asked before the page's own scripts run, so this callback runs in the page's first frame.
+    await page.addInitScript(() => {
+      requestAnimationFrame(() => document.documentElement.setAttribute('data-first-frame', String(performance.now())));
+    });
+    await installFakeHost(page, { sessions: [] });
+    await servePage(page, built.folder);
+    await page.goto(`${PAGE_ORIGIN}/`);
+    const stageRequestedAt = () =>
+      page.evaluate(() => performance.getEntriesByType('resource').find((entry) => entry.name.includes('/lyric-stage-'))?.startTime);
+    await eventually(stageRequestedAt).toBeDefined();
+    const firstFrameAt = Number(await page.locator('html').getAttribute('data-first-frame'));
+    expect(firstFrameAt).toBeGreaterThan(0);
+    expect(await stageRequestedAt()).toBeGreaterThanOrEqual(firstFrameAt);
+    await page.close();
+  });
+
   test('a playing session is followed with its texts, a running clock and progress', async () => {
     const page = await open({ sessions: [{ ...session('spotify', 'Song', true, 61), artist: '' }] });
     await eventually(() => text(page, '#track-title')).toBe('Song');

@@ -119,7 +119,7 @@ export class Shell implements ShellContext {
     const { window } = this.environment;
     this.settings.readControlSettings();
     this.state.playerMode = this.settings.storedPlayerMode();
-    this.loadStageInBackground();
+    this.loadStageAfterFirstPaint();
     this.settings.startReducedMotion();
     this.lyricView.observe(this.environment.document.fonts);
     this.state.current = idlePlaceholder();
@@ -407,6 +407,17 @@ export class Shell implements ShellContext {
     const fonts = document.fonts as FontFaceSet | undefined;
     fonts?.addEventListener('loadingdone', this.wakeFrames);
     void fonts?.ready.then(this.wakeFrames);
+  }
+
+  /**
+   * The stage's module is large and making its WebGL renderer takes a while. When the module
+   * came in before the first frame, that frame waited for the renderer, and the window stayed
+   * empty up to 250 ms longer; so the stage starts once the page has painted.
+   */
+  private loadStageAfterFirstPaint(): void {
+    const { window } = this.environment;
+    // A timer set in a frame's callback runs after that frame is painted.
+    window.requestAnimationFrame(() => window.setTimeout(() => this.loadStageInBackground(), 0));
   }
 
   private loadStageInBackground(): void {
