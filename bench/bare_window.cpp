@@ -1,7 +1,9 @@
 // The baseline of the window benchmarks: a bare WebKitGTK window of Mirl's size showing an
 // almost empty page, with nothing else. With --animate the page runs an empty animation-frame
 // loop, the least any page that animates costs; with --webgl each frame also clears a
-// window-sized WebGL canvas, the least any page costs whose pixels change every frame.
+// window-sized WebGL canvas, the least any page costs whose pixels change every frame. With
+// --sandbox the page runs in WebKit's bubblewrap sandbox, as Mirl's does, so that a reader can
+// tell the sandbox's share of a start-up from the page's.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -29,14 +31,20 @@ constexpr const char* webgl_page =
     "  requestAnimationFrame(step);"
     "});</script>";
 
-const char* page_for(std::string_view mode) {
-  if (mode == "--animate") {
-    return animated_page;
+struct Options {
+  const char* page = empty_page;
+  bool sandbox = false;
+};
+
+Options read_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag(argv[i]);
+    if (flag == "--animate") options.page = animated_page;
+    if (flag == "--webgl") options.page = webgl_page;
+    if (flag == "--sandbox") options.sandbox = true;
   }
-  if (mode == "--webgl") {
-    return webgl_page;
-  }
-  return empty_page;
+  return options;
 }
 
 }  // namespace
@@ -46,14 +54,17 @@ int main(int argc, char** argv) {
     std::fputs("bare window: no display\n", stderr);
     return 1;
   }
-  const char* page = page_for(argc > 1 ? std::string_view(argv[1]) : std::string_view());
+  const Options options = read_options(argc, argv);
+  // Before the view exists, so before its web process starts.
+  if (options.sandbox)
+    webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Bare WebKit");
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   GtkWidget* view = webkit_web_view_new();
   gtk_container_add(GTK_CONTAINER(window), view);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, nullptr);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), options.page, nullptr);
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -1,10 +1,10 @@
 // Start-up to first paint of the full page, and memory once settled, of Mirl against a bare
 // WebKitGTK window showing an almost empty page, started in turn on the same display in the same
-// run (and, for scale, one drawing a WebGL canvas every frame). The first paint is the page's
-// own first-contentful-paint entry: Mirl's page builds all of its elements in one script before
-// that paint, so it is the full page. Its time is read on the page's clock (time origin plus
-// the entry's time) against the moment of the spawn, through the remote inspector, after the
-// paint. Prints figures; never fails on them.
+// run; for scale also one drawing a WebGL canvas every frame, and one whose page runs in WebKit's
+// sandbox as Mirl's does. The first paint is the page's own first-contentful-paint entry: Mirl's
+// page builds all of its elements in one script before that paint, so it is the full page. Its
+// time is read on the page's clock (time origin plus the entry's time) against the moment of the
+// spawn, through the remote inspector, after the paint. Prints figures; never fails on them.
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { Inspector } from './lib/inspector.mjs';
@@ -45,12 +45,13 @@ async function measure(scene, start, title) {
 
 async function main() {
   const scene = await startScene();
-  const runs = { bare: [], mirl: [], webgl: [] };
+  const runs = { bare: [], mirl: [], webgl: [], sandboxed: [] };
   for (let run = 1; run <= RUNS; run += 1) {
     console.error(`  run ${run} of ${RUNS}`);
     runs.bare.push(await measure(scene, () => startBareWindow(scene, { inspect: true }), 'Bare WebKit'));
     runs.mirl.push(await measure(scene, () => startMirl(scene, { inspect: true }), 'Mirl'));
     runs.webgl.push(await measure(scene, () => startBareWindow(scene, { webgl: true, inspect: true }), 'Bare WebKit'));
+    runs.sandboxed.push(await measure(scene, () => startBareWindow(scene, { sandbox: true, inspect: true }), 'Bare WebKit'));
   }
   const of = (name, key) => median(runs[name].map((r) => r[key]));
   const row = (label, key, scale, digits) => [
@@ -72,6 +73,12 @@ async function main() {
     ['', 'bare WebKit with WebGL', 'Mirl against it'],
     ['memory (PSS), MiB', fixed(of('webgl', 'pss') / 1024, 1), fixed(of('mirl', 'pss') / of('webgl', 'pss'), 2)],
     ['memory (private, USS), MiB', fixed(of('webgl', 'uss') / 1024, 1), fixed(of('mirl', 'uss') / of('webgl', 'uss'), 2)],
+  ]);
+  // Mirl's page runs in WebKit's sandbox, which a bare window leaves off; this shows its share.
+  console.log('For scale, the bare window with its page in WebKit\'s sandbox, as Mirl\'s is (not the goal\'s baseline):');
+  printTable([
+    ['', 'bare WebKit, sandboxed', 'Mirl against it'],
+    ['start-up to first paint, ms', fixed(of('sandboxed', 'paint'), 0), fixed(of('mirl', 'paint') / of('sandboxed', 'paint'), 2)],
   ]);
 }
 

@@ -211,16 +211,17 @@ export async function startMirl(scene, { inspect = false } = {}) {
 
 /**
  * The baseline: a bare WebKitGTK window showing an empty page, running an empty frame loop
- * (`animate`), or clearing a window-sized WebGL canvas on every frame (`webgl`).
+ * (`animate`), or clearing a window-sized WebGL canvas on every frame (`webgl`); with `sandbox`
+ * its page runs in WebKit's sandbox, as Mirl's does.
  */
-export async function startBareWindow(scene, { animate = false, webgl = false, inspect = false } = {}) {
+export async function startBareWindow(scene, { animate = false, webgl = false, sandbox = false, inspect = false } = {}) {
   const extra = {};
   let inspectorPort;
   if (inspect) {
     inspectorPort = await freePort();
     extra.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${inspectorPort}`;
   }
-  const mode = webgl ? ['--webgl'] : animate ? ['--animate'] : [];
+  const mode = [...(webgl ? ['--webgl'] : animate ? ['--animate'] : []), ...(sandbox ? ['--sandbox'] : [])];
   const child = startProgram(scene, process.env.MIRL_BARE_WINDOW, mode, extra);
   return { child, inspectorPort };
 }
