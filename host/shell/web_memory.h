@@ -55,8 +55,9 @@ inline constexpr std::array<ProcessVariable, 2> web_process_variables{{
     // 70 MiB less (377 against 305 MiB PSS under llvmpipe) and drew as many frames.
     {"WEBKIT_SKIA_GPU_PAINTING_THREADS", "0"},
     // The GL driver's and the compositor's threads each got a malloc arena of their own, and
-    // the arenas kept the holes that frames of different sizes leave: a 10-minute soak grew
-    // 1.2–2 MiB a minute. With two arenas it stayed flat after the first two minutes.
+    // what the frames freed stayed spread over them. Two arenas give more of it back: 10-minute
+    // soaks grew 0–1.9 MiB a minute with them, 1.3–1.9 with glibc's sixteen, at the same frame
+    // cost; the runs spread widely either way.
     {"MALLOC_ARENA_MAX", "2"},
 }};
 
