@@ -124,13 +124,35 @@ export async function startDesktop() {
   const display = `:${number.trim()}`;
   const env = { ...process.env, DISPLAY: display };
   delete env.WAYLAND_DISPLAY;
-  const openbox = track(spawn('openbox', [], { env, stdio: 'ignore' }));
-  onStop(() => stopProcess(openbox));
-  await waitFor(
-    () => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env).stdout.includes('window id'),
-    'openbox',
-  );
+  // Once in a CI run openbox never announced itself; a window manager that ended early is
+  // started again, and what it said goes into the failure.
+  let openbox = startOpenbox(env);
+  let restarts = 0;
+  const announced = () => {
+    if (openbox.child.exitCode !== null || openbox.child.signalCode !== null) {
+      if (restarts === 2) throw new Error(`openbox ended: ${openbox.said()}`);
+      restarts += 1;
+      openbox = startOpenbox(env);
+      return false;
+    }
+    return run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env).stdout.includes('window id');
+  };
+  try {
+    await waitFor(announced, 'openbox');
+  } catch (error) {
+    throw new Error(`${error.message}; openbox said: ${openbox.said()}`);
+  }
   return { display, env };
+}
+
+function startOpenbox(env) {
+  const child = track(spawn('openbox', [], { env, stdio: ['ignore', 'ignore', 'pipe'] }));
+  onStop(() => stopProcess(child));
+  let said = '';
+  child.stderr.on('data', (chunk) => {
+    said = (said + chunk.toString()).slice(-2000);
+  });
+  return { child, said: () => said || `status ${child.exitCode ?? child.signalCode}` };
 }
 
 // A private session bus, so players of the machine never show up and none of ours leak out.
