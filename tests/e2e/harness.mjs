@@ -129,13 +129,13 @@ export async function startDesktop() {
   let openbox = startOpenbox(env);
   let restarts = 0;
   const announced = () => {
-    if (openbox.child.exitCode !== null || openbox.child.signalCode !== null) {
-      if (restarts === 2) throw new Error(`openbox ended: ${openbox.said()}`);
+    const ended = openbox.child.exitCode !== null || openbox.child.signalCode !== null;
+    if (!ended) return run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env).stdout.includes('window id');
+    if (restarts < 2) {
       restarts += 1;
       openbox = startOpenbox(env);
-      return false;
     }
-    return run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env).stdout.includes('window id');
+    return false;
   };
   try {
     await waitFor(announced, 'openbox');
