@@ -34,6 +34,10 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP', 'SIGPIPE']) {
   });
 }
 
+function hasEnded(child) {
+  return child.exitCode !== null || child.signalCode !== null;
+}
+
 function track(child) {
   running.add(child);
   child.once('exit', () => running.delete(child));
@@ -60,7 +64,7 @@ export async function stopAll() {
 
 // Stops a child politely, then firmly.
 export async function stopProcess(child, signal = 'SIGTERM') {
-  if (child.exitCode !== null || child.signalCode !== null) return;
+  if (hasEnded(child)) return;
   child.kill(signal);
   const exited = once(child, 'exit');
   const late = sleep(10_000).then(() => 'late');
@@ -129,8 +133,7 @@ export async function startDesktop() {
   let openbox = startOpenbox(env);
   let restarts = 0;
   const announced = () => {
-    const ended = openbox.child.exitCode !== null || openbox.child.signalCode !== null;
-    if (!ended) return run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env).stdout.includes('window id');
+    if (!hasEnded(openbox.child)) return run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env).stdout.includes('window id');
     if (restarts < 2) {
       restarts += 1;
       openbox = startOpenbox(env);
