@@ -40,7 +40,11 @@ ExportedLyrics::ExportedLyrics(Passkey /*only register_on*/, GDBusConnection* co
     : connection_(retain(connection)) {}
 
 ExportedLyrics::~ExportedLyrics() {
-  if (registration_ != 0) g_dbus_connection_unregister_object(connection_.get(), registration_);
+  if (registration_ == 0) return;
+  // Listeners keep what they were told last, and the name that leads here may outlive this
+  // object: telling them the lyrics are gone keeps a stale line off their bars.
+  update(LyricsState{});
+  g_dbus_connection_unregister_object(connection_.get(), registration_);
 }
 
 Result<bool> ExportedLyrics::register_object() {

@@ -30,6 +30,7 @@ class ExportedLyrics {
   ExportedLyrics& operator=(const ExportedLyrics&) = delete;
   ExportedLyrics(ExportedLyrics&&) = delete;
   ExportedLyrics& operator=(ExportedLyrics&&) = delete;
+  // Signals the empty state, then unregisters.
   ~ExportedLyrics();
 
   // Takes the whole new state and signals PropertiesChanged with the properties that changed,

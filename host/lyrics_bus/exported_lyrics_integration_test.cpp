@@ -202,6 +202,23 @@ TEST(ExportedLyricsTest, APositionOnlyOrUnchangedUpdateSignalsNothing) {
   EXPECT_EQ(read_over_the_bus(), paused);
 }
 
+TEST(ExportedLyricsTest, WithdrawingTheObjectSignalsThatTheLyricsAreGone) {
+  LyricsWindowStandIn window;
+  ASSERT_TRUE(window.ready());
+  LyricsState paused = first_line;
+  paused.playing = false;
+  window.update(paused);
+  SignalRecorder signals;
+  window.withdraw_lyrics();
+  EXPECT_EQ(signals.next().changed, (std::map<std::string, std::string>{
+                                        {"CurrentLine", "''"},
+                                        {"NextLine", "''"},
+                                        {"Title", "''"},
+                                        {"Artist", "''"},
+                                        {"Source", "''"},
+                                    }));
+}
+
 TEST(ExportedLyricsTest, ExportsTextsTheBusCannotCarryAsReplacementCharacters) {
   LyricsWindowStandIn window;
   ASSERT_TRUE(window.ready());

@@ -223,6 +223,23 @@ TEST(FollowTest, FollowsAWindowThatExportsAfterOwningTheName) {
   EXPECT_EQ(follower.stop(SIGTERM), 0);
 }
 
+// The name can outlive the object, when the window closes before the application ends.
+TEST(FollowTest, AWithdrawnObjectEmptiesTheLineWhileTheNameStays) {
+  LyricsWindowStandIn window;
+  ASSERT_TRUE(window.ready());
+  window.update(sung("First"));
+  FollowerProcess follower({"--json"});
+  EXPECT_EQ(follower.next_line(),
+            R"({"text":"First","tooltip":"Song · Artist","class":"playing"})");
+  window.withdraw_lyrics();
+  EXPECT_EQ(follower.next_line(), R"({"text":"","tooltip":"","class":"idle"})");
+  window.export_lyrics();
+  window.update(sung("Again"));
+  EXPECT_EQ(follower.next_line(),
+            R"({"text":"Again","tooltip":"Song · Artist","class":"playing"})");
+  EXPECT_EQ(follower.stop(SIGTERM), 0);
+}
+
 TEST(FollowTest, EndsWithZeroOnSigintOrSigterm) {
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);

@@ -50,6 +50,7 @@ VariantPtr lyrics_property(const LyricsState& state, std::string_view name) {
 
 VariantPtr lyrics_properties(const LyricsState& state) {
   std::vector<std::string> names;
+  names.reserve(text_properties.size() + 2);
   for (const auto& property : text_properties) names.emplace_back(property.name);
   names.emplace_back(playing_property);
   names.emplace_back(position_property);

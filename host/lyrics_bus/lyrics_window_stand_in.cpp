@@ -87,6 +87,10 @@ void LyricsWindowStandIn::export_lyrics() {
   });
 }
 
+void LyricsWindowStandIn::withdraw_lyrics() {
+  run_on_thread([this] { exported_.reset(); });
+}
+
 void LyricsWindowStandIn::update(const LyricsState& state) {
   run_on_thread([this, &state] {
     if (exported_) exported_->update(state);

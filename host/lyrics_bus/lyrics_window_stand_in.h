@@ -36,6 +36,8 @@ class LyricsWindowStandIn {
 
   // Registers the object; a failure is a test failure.
   void export_lyrics();
+  // Unregisters it again, keeping the name.
+  void withdraw_lyrics();
   void update(const LyricsState& state);
 
  private:
