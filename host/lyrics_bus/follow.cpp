@@ -42,11 +42,35 @@ void write_error(std::FILE* err, const std::string& text) {
   std::fflush(err);
 }
 
+// How the follower's loop ends: the first reason to stop sets the exit status.
+class Ending {
+ public:
+  explicit Ending(GMainLoop* loop) : loop_(loop) {}
+
+  void stop(int status) {
+    if (stopped_) return;
+    stopped_ = true;
+    status_ = status;
+    g_main_loop_quit(loop_);
+  }
+
+  // Runs the loop unless a stop came first, such as a signal during the connection.
+  int run() {
+    if (!stopped_) g_main_loop_run(loop_);
+    return status_;
+  }
+
+ private:
+  GMainLoop* loop_;
+  bool stopped_ = false;
+  int status_ = 0;
+};
+
 class Follower {
  public:
-  Follower(GDBusConnection* connection, FollowOptions options, GMainLoop* loop, std::FILE* out,
+  Follower(GDBusConnection* connection, FollowOptions options, Ending& ending, std::FILE* out,
            std::FILE* err)
-      : connection_(retain(connection)), options_(options), loop_(loop), out_(out), err_(err) {
+      : connection_(retain(connection)), options_(options), ending_(ending), out_(out), err_(err) {
     closed_handler_ =
         g_signal_connect(connection_.get(), "closed", G_CALLBACK(&Follower::on_closed), this);
     watch_ = g_bus_watch_name_on_connection(connection_.get(), window_bus_name,
@@ -61,13 +85,6 @@ class Follower {
     forget_window();
     g_bus_unwatch_name(watch_);
     g_signal_handler_disconnect(connection_.get(), closed_handler_);
-  }
-
-  [[nodiscard]] int status() const { return status_; }
-
-  void stop(int status) {
-    status_ = status;
-    g_main_loop_quit(loop_);
   }
 
  private:
@@ -87,7 +104,7 @@ class Follower {
                         GError* /*error*/, gpointer self) {
     auto* follower = static_cast<Follower*>(self);
     write_error(follower->err_, "the session bus closed.");
-    follower->stop(1);
+    follower->ending_.stop(1);
   }
 
   // Listens before it asks, so no change between the answer and the first signal is missed.
@@ -150,9 +167,9 @@ class Follower {
         std::fwrite(line.data(), 1, line.size(), out_) == line.size() && std::fflush(out_) == 0;
     if (!written) {
       // A reader that went away is how a status bar ends its command.
-      if (errno == EPIPE) return stop(0);
+      if (errno == EPIPE) return ending_.stop(0);
       write_error(err_, std::string("cannot write the lyrics: ") + std::strerror(errno));
-      return stop(1);
+      return ending_.stop(1);
     }
     line.pop_back();
     shown_ = std::move(line);
@@ -160,7 +177,7 @@ class Follower {
 
   GObjectPtr<GDBusConnection> connection_;
   FollowOptions options_;
-  GMainLoop* loop_;
+  Ending& ending_;
   std::FILE* out_;
   std::FILE* err_;
   gulong closed_handler_ = 0;
@@ -169,18 +186,17 @@ class Follower {
   GObjectPtr<GCancellable> pending_;
   FollowedLyrics lyrics_;
   std::optional<std::string> shown_;
-  int status_ = 0;
 };
 
-gboolean on_stop_signal(gpointer follower) {
-  static_cast<Follower*>(follower)->stop(0);
+gboolean on_stop_signal(gpointer ending) {
+  static_cast<Ending*>(ending)->stop(0);
   return G_SOURCE_CONTINUE;
 }
 
 // A pipe whose reader closed its end reports an error on ours, long before the next lyric line
 // would find out by failing to be written.
-gboolean on_output_gone(gint /*descriptor*/, GIOCondition /*condition*/, gpointer follower) {
-  static_cast<Follower*>(follower)->stop(0);
+gboolean on_output_gone(gint /*descriptor*/, GIOCondition /*condition*/, gpointer ending) {
+  static_cast<Ending*>(ending)->stop(0);
   return G_SOURCE_CONTINUE;
 }
 
@@ -188,6 +204,13 @@ gboolean on_output_gone(gint /*descriptor*/, GIOCondition /*condition*/, gpointe
 
 int run_follow(const FollowOptions& options) {
   platform::make_standard_streams_safe();
+  const MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
+  Ending ending(loop.get());
+  // Caught from the start, so a status bar that stops the follower at once still sees it end well.
+  const SourceId interrupt(g_unix_signal_add(SIGINT, &on_stop_signal, &ending));
+  const SourceId terminate(g_unix_signal_add(SIGTERM, &on_stop_signal, &ending));
+  const SourceId output_gone(g_unix_fd_add(
+      STDOUT_FILENO, static_cast<GIOCondition>(G_IO_ERR | G_IO_HUP), &on_output_gone, &ending));
   ErrorSlot error;
   const GObjectPtr<GDBusConnection> connection(
       g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
@@ -197,14 +220,8 @@ int run_follow(const FollowOptions& options) {
   }
   // The follower ends on its own terms, with its status, when the bus goes.
   g_dbus_connection_set_exit_on_close(connection.get(), FALSE);
-  const MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
-  Follower follower(connection.get(), options, loop.get(), stdout, stderr);
-  const SourceId interrupt(g_unix_signal_add(SIGINT, &on_stop_signal, &follower));
-  const SourceId terminate(g_unix_signal_add(SIGTERM, &on_stop_signal, &follower));
-  const SourceId output_gone(g_unix_fd_add(
-      STDOUT_FILENO, static_cast<GIOCondition>(G_IO_ERR | G_IO_HUP), &on_output_gone, &follower));
-  g_main_loop_run(loop.get());
-  return follower.status();
+  Follower follower(connection.get(), options, ending, stdout, stderr);
+  return ending.run();
 }
 
 }  // namespace mirl::lyrics_bus
