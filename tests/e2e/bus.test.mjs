@@ -61,11 +61,12 @@ describe('the session bus', () => {
     return { address, pid: daemon.pid, stop };
   }
 
-  test('restarted and frozen under the app: the window answers with the bridge error, and follows the bus once it wakes', async () => {
+  test('restarted and frozen under the app: the window answers with the bridge error, and follows the bus once it wakes', async (t) => {
     const address = `unix:path=${join(temporaryDirectory('mirl-bus-'), 'bus')}`;
     const first = await startDaemonAt(address);
     await startDemoPlayer(first);
     const app = await startApp({ desktop, bus: first, dataHome: temporaryDirectory('mirl-e2e-'), outliveBus: true });
+    t.after(() => app.stop());
     await waitFor(async () => (await text(app, '#bridge-status'))?.includes(' 1 player(s) found'), 'the first poll');
 
     // The bus restarts at the same address, but the new daemon is stopped: it takes connections
@@ -73,11 +74,16 @@ describe('the session bus', () => {
     await first.stop();
     const second = await startDaemonAt(address);
     process.kill(second.pid, 'SIGSTOP');
-    const error = await waitFor(async () => {
+    // A poll may first meet the old connection closing; then every poll meets the deadline.
+    const deadline = 'Bridge error: The session bus did not answer within 2 s (0x00000018)';
+    const closing = 'Bridge error: The connection is closed (0x00000012)';
+    const errors = new Set();
+    await waitFor(async () => {
       const status = await text(app, '#bridge-status');
-      return status?.startsWith('Bridge error') && status;
-    }, 'the bridge error');
-    assert.equal(error, 'Bridge error: The session bus did not answer within 2 s (0x00000018)');
+      if (status?.startsWith('Bridge error')) errors.add(status);
+      return status === deadline;
+    }, 'the bridge error of the deadline');
+    for (const error of errors) assert.ok([closing, deadline].includes(error), error);
     await app.screenshot(join(screenshots, 'bus-frozen.png'));
     assert.ok(findWindow(desktop), 'the window is gone');
 
@@ -90,9 +96,10 @@ describe('the session bus', () => {
     await app.stop();
   });
 
-  test('a second start presents the first window and ends with status 0', async () => {
+  test('a second start presents the first window and ends with status 0', async (t) => {
     const bus = await startSessionBus();
     const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    t.after(() => app.stop());
     const window = await app.windowId();
     const env = appEnvironment({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
 
