@@ -5,6 +5,9 @@ SANITIZE_BUILD ?= build-sanitize
 WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Tests, `make run` and the benchmarks steer the app in the build folder through environment
+# variables that only such a build reads; what is installed and packaged never reads them.
+TEST_HOOKS := -DMIRL_TEST_HOOKS=ON
 PREFIX ?= /usr/local
 DESTDIR ?=
 
@@ -19,14 +22,14 @@ web: bootstrap
 	cd web && npm run build
 
 host: web
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(TEST_HOOKS)
 	cmake --build $(BUILD) -j$(JOBS)
 
 build: host
 
 # Only what running needs: the app, its window module and the demo player, none of the tests.
 run: web
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(TEST_HOOKS)
 	cmake --build $(BUILD) -j$(JOBS) --target mirl mirl-shell mirl-demo-player
 	bash scripts/run
 
@@ -38,7 +41,8 @@ test-host: build
 
 # The platform-free host code again under AddressSanitizer and UBSan.
 test-sanitize: bootstrap
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMIRL_SANITIZE=ON -DMIRL_WITH_SHELL=OFF
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMIRL_SANITIZE=ON -DMIRL_WITH_SHELL=OFF \
+		$(TEST_HOOKS)
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -L unit
 

@@ -22,8 +22,55 @@ else()
   set(mirl_module_dir "lib/mirl")
 endif()
 file(RELATIVE_PATH mirl_module_from_bin "/${mirl_bin_dir}" "/${mirl_module_dir}")
-target_compile_definitions(mirl PRIVATE MIRL_INSTALLED_MODULE_FOLDER="${mirl_module_from_bin}")
+list(GET mirl_installed_targets 0 mirl_installed_executable)
+list(GET mirl_installed_targets 1 mirl_installed_module)
+target_compile_definitions(${mirl_installed_executable}
+                           PRIVATE MIRL_INSTALLED_MODULE_FOLDER="${mirl_module_from_bin}")
 set(mirl_icon_dir "share/icons/hicolor")
+set(mirl_doc_dir "share/doc/mirl")
+set(MIRL_PACKAGE_MAINTAINER "Mirl developers <developers@mirl.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+# Every folder an install makes gets these rights whatever the installing user's umask, so no
+# folder that holds the app's code can ever be writable by others.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The AppStream metainfo carries the one version, and as its release date the day that version
+# was set (the last commit of web/package.json), so building again never changes it.
+execute_process(
+  COMMAND git log -1 --format=%cs -- web/package.json
+  WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
+  OUTPUT_VARIABLE MIRL_RELEASE_DATE
+  OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_QUIET)
+if(NOT MIRL_RELEASE_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+  # Outside a git checkout: the build's day, or SOURCE_DATE_EPOCH's for a reproducible build.
+  string(TIMESTAMP MIRL_RELEASE_DATE "%Y-%m-%d" UTC)
+endif()
+set(mirl_metainfo "${mirl_packaging_out}/${mirl_app_id}.metainfo.xml")
+configure_file("${mirl_packaging_dir}/${mirl_app_id}.metainfo.xml.in" "${mirl_metainfo}" @ONLY)
+
+# Debian's changelog of this one version, compressed the way Debian expects (gzip -9, no name or
+# time in the header, so the same version always makes the same file).
+find_program(MIRL_GZIP gzip REQUIRED)
+execute_process(COMMAND date -u -R -d "${MIRL_RELEASE_DATE}" OUTPUT_VARIABLE mirl_changelog_time
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+set(mirl_changelog_text "${mirl_packaging_out}/changelog")
+set(mirl_changelog "${mirl_packaging_out}/changelog.gz")
+file(WRITE "${mirl_changelog_text}.in" "mirl (${PROJECT_VERSION}) unstable; urgency=medium
+
+  * Mirl ${PROJECT_VERSION}.
+
+ -- ${MIRL_PACKAGE_MAINTAINER}  ${mirl_changelog_time}
+")
+configure_file("${mirl_changelog_text}.in" "${mirl_changelog_text}" COPYONLY)
+add_custom_command(
+  OUTPUT "${mirl_changelog}"
+  COMMAND "${MIRL_GZIP}" -9 -n -c "${mirl_changelog_text}" > "${mirl_changelog}"
+  DEPENDS "${mirl_changelog_text}"
+  COMMENT "Compressing the Debian changelog")
+add_custom_target(mirl_changelog ALL DEPENDS "${mirl_changelog}")
 
 # The PNG is rendered from the scalable icon, so the two never drift apart.
 set(mirl_icon_svg "${mirl_packaging_dir}/${mirl_app_id}.svg")
@@ -59,13 +106,19 @@ add_custom_command(
 # The commands belong to this folder, so a target here runs them before the module, made
 # elsewhere, compiles their output.
 add_custom_target(mirl_icon ALL DEPENDS "${mirl_icon_png}" "${mirl_icon_resources_c}")
-target_sources(mirl-shell PRIVATE "${mirl_icon_resources_c}")
-add_dependencies(mirl-shell mirl_icon)
+set(mirl_modules mirl-shell ${mirl_installed_module})
+list(REMOVE_DUPLICATES mirl_modules)
+foreach(module IN LISTS mirl_modules)
+  target_sources(${module} PRIVATE "${mirl_icon_resources_c}")
+  add_dependencies(${module} mirl_icon)
+endforeach()
 
-install(TARGETS mirl RUNTIME DESTINATION "${mirl_bin_dir}")
+install(TARGETS ${mirl_installed_executable} RUNTIME DESTINATION "${mirl_bin_dir}")
 # dlopen needs no execute bit, and Debian expects none on a private module.
-install(TARGETS mirl-shell LIBRARY DESTINATION "${mirl_module_dir}"
+install(TARGETS ${mirl_installed_module} LIBRARY DESTINATION "${mirl_module_dir}"
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES "${mirl_metainfo}" DESTINATION "share/metainfo")
+install(FILES "${mirl_packaging_dir}/copyright" "${mirl_changelog}" DESTINATION "${mirl_doc_dir}")
 install(FILES "${mirl_icon_svg}" DESTINATION "${mirl_icon_dir}/scalable/apps")
 install(FILES "${mirl_icon_png}" DESTINATION "${mirl_icon_dir}/256x256/apps")
 
@@ -99,12 +152,10 @@ set(CPACK_PACKAGE_NAME "mirl")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A music and lyrics companion")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Mirl follows the music that plays in other applications through their MPRIS media
-sessions, shows the track with its artwork and progress, pauses and skips, and
-draws time-synchronised lyrics from public lyric services line by line or word
-by word.")
-set(MIRL_PACKAGE_MAINTAINER "Mirl developers <developers@mirl.invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
+    "Mirl follows the music that plays in other applications through their MPRIS
+media sessions, shows the track with its artwork and progress, pauses and
+skips, and draws time-synchronised lyrics from public lyric services line by
+line or word by word.")
 set(CPACK_PACKAGE_CONTACT "${MIRL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)

@@ -22,7 +22,7 @@ bool is_origin_character(char c) {
 
 // An override is taken only when it is a plain http(s) address, so a test variable can never
 // smuggle extra sources or directives into the policy.
-std::string address_override(const char* variable, std::string fallback) {
+std::string address_override(test_overrides::Variable variable, std::string fallback) {
   return test_overrides::address_from(variable).value_or(std::move(fallback));
 }
 

@@ -10,7 +10,21 @@ namespace mirl::config {
 // Who the program is; the identifier also names the per-user data folder.
 inline constexpr std::string_view product_name = "Mirl";
 inline constexpr std::string_view identifier = "com.mirl.desktop";
-inline constexpr std::string_view description = "A Windows music and lyrics companion";
+
+// The words that name the platform the app runs on, one row per platform: the only place that
+// says which platform this build is for, so every text that names it agrees.
+struct PlatformWords {
+  std::string_view name;         // in texts such as the probe's "<name> media bridge OK"
+  std::string_view description;  // what the program says it is
+};
+inline constexpr PlatformWords linux_words{"Linux", "A Linux music and lyrics companion"};
+inline constexpr PlatformWords windows_words{"Windows", "A Windows music and lyrics companion"};
+#ifdef _WIN32
+inline constexpr PlatformWords platform_words = windows_words;
+#else
+inline constexpr PlatformWords platform_words = linux_words;
+#endif
+inline constexpr std::string_view description = platform_words.description;
 
 // The one window, sizes in logical pixels.
 struct WindowSettings {

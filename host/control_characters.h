@@ -15,4 +15,13 @@ bool has_control_character(std::string_view text);
 // The text with each such character replaced by one space.
 std::string without_control_characters(std::string_view text);
 
+// Format characters (Unicode's category Cf, as of Unicode 15.1) draw nothing themselves but can
+// hide text or reorder what a terminal shows: bidirectional overrides and isolates, the marks
+// LRM, RLM and ALM, zero-width spaces and joiners, the byte order mark, tag characters.
+bool is_format_character(char32_t code_point);
+
+// The text with each control or format character replaced by one space: a line a terminal shows
+// as it reads, in its own order and on its own line.
+std::string without_control_or_format_characters(std::string_view text);
+
 }  // namespace mirl

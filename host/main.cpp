@@ -1,9 +1,9 @@
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
-#include <string_view>
+#include <string>
 
+#include "host/command_line.h"
 #include "host/media/media_bridge.h"
 #include "host/platform/media_backend.h"
 #include "host/probe.h"
@@ -19,13 +19,32 @@ namespace {
   std::_Exit(status);
 }
 
+void print(std::FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+  std::fflush(stream);
+}
+
+constexpr int unknown_option_status = 2;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The program path counts too: every argument is compared whole and exactly.
-  const std::span<char*> args(argv, static_cast<std::size_t>(argc));
-  const bool probe =
-      std::ranges::any_of(args, [](const char* arg) { return std::string_view(arg) == "--probe"; });
-  if (probe) return mirl::run_probe(mirl::media::MediaBridge(mirl::platform::make_media_backend()));
+  const auto command_line =
+      mirl::read_command_line(std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+  switch (command_line.mode) {
+    case mirl::Mode::probe:
+      return mirl::run_probe(mirl::media::MediaBridge(mirl::platform::make_media_backend()));
+    case mirl::Mode::help:
+      print(stdout, mirl::usage_text());
+      return 0;
+    case mirl::Mode::version:
+      print(stdout, mirl::version_text() + "\n");
+      return 0;
+    case mirl::Mode::unknown_option:
+      print(stderr, mirl::unknown_option_text(command_line.unknown) + "\n" + mirl::usage_text());
+      return unknown_option_status;
+    case mirl::Mode::window:
+      break;
+  }
   end_windowed_process(mirl::run_windowed_from_module(argc, argv));
 }

@@ -28,16 +28,17 @@ std::string format_seconds(double seconds) {
   return {buffer.data(), end};
 }
 
-std::string probe_count_line(std::size_t sessions) {
-  return "Windows media bridge OK; " + std::to_string(sessions) + " session(s)";
+std::string probe_count_line(std::size_t sessions, const config::PlatformWords& words) {
+  return std::string(words.name) + " media bridge OK; " + std::to_string(sessions) + " session(s)";
 }
 
 std::string probe_session_line(const media::MediaSession& session) {
-  // A player's texts could otherwise start a line of their own that reads like another session.
+  // A player's texts could otherwise start a line of their own that reads like another session,
+  // or show reordered or hidden in a terminal.
   std::string line;
-  line.append(without_control_characters(session.id)).append(" | ");
-  line.append(without_control_characters(session.title)).append(" | ");
-  line.append(without_control_characters(session.artist)).append(" | ");
+  line.append(without_control_or_format_characters(session.id)).append(" | ");
+  line.append(without_control_or_format_characters(session.title)).append(" | ");
+  line.append(without_control_or_format_characters(session.artist)).append(" | ");
   line.append("playing=").append(session.playing ? "true" : "false").append(" | ");
   line.append(format_seconds(session.position)).append("/");
   line.append(format_seconds(session.duration)).append("s");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app_config.h"
 #include "host/media/media_bridge.h"
 #include "host/media/media_session.h"
 #include "host/result.h"
@@ -23,8 +24,11 @@ int print_probe(const Result<std::vector<media::MediaSession>>& snapshot, std::F
 // form: 0, 240, 12.5.
 std::string format_seconds(double seconds);
 
-std::string probe_count_line(std::size_t sessions);
-// One session on exactly one line: control characters in the player's texts become spaces.
+// The count line names the platform by `words`, this build's own unless a test asks for another.
+std::string probe_count_line(std::size_t sessions,
+                             const config::PlatformWords& words = config::platform_words);
+// One session on exactly one line: control and format characters in the player's texts become
+// spaces.
 std::string probe_session_line(const media::MediaSession& session);
 
 }  // namespace mirl

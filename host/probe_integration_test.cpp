@@ -65,7 +65,7 @@ TEST(ProbeTest, WithNoPlayerPrintsOnlyTheCount) {
   const auto result = probe();
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "Windows media bridge OK; 0 session(s)\n");
+  EXPECT_EQ(result.out, "Linux media bridge OK; 0 session(s)\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -79,7 +79,7 @@ TEST(ProbeTest, PrintsAPlayingPlayerWithItsPositionCarriedForward) {
   EXPECT_EQ(result.status, 0);
   const auto output = lines(result.out);
   ASSERT_EQ(output.size(), 2U) << result.out;
-  EXPECT_EQ(output[0], "Windows media bridge OK; 1 session(s)");
+  EXPECT_EQ(output[0], "Linux media bridge OK; 1 session(s)");
   const auto parts = fields(output[1]);
   ASSERT_EQ(parts.size(), 5U) << output[1];
   EXPECT_EQ(parts[0], "demo");
@@ -99,7 +99,7 @@ TEST(ProbeTest, PrintsAPausedPlayerWhereItStands) {
                                   "--position", "10", "--status", "Paused"});
   ASSERT_TRUE(player.ready());
   EXPECT_EQ(probe().out,
-            "Windows media bridge OK; 1 session(s)\n"
+            "Linux media bridge OK; 1 session(s)\n"
             "demo | Song | Artist | playing=false | 10/180s\n");
 }
 
@@ -109,7 +109,7 @@ TEST(ProbeTest, PrintsPlayersInTheOrderTheyConnected) {
   const DemoPlayerProcess first({"--name", "first", "--status", "Stopped", "--position", "12.5"});
   ASSERT_TRUE(first.ready());
   EXPECT_EQ(probe().out,
-            "Windows media bridge OK; 2 session(s)\n"
+            "Linux media bridge OK; 2 session(s)\n"
             "second |  |  | playing=false | 0/0s\n"
             "first |  |  | playing=false | 12.5/0s\n");
 }
@@ -127,7 +127,7 @@ TEST(ProbeTest, LeavesOutAHungPlayerAndPrintsTheOthers) {
 
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
-            "Windows media bridge OK; 1 session(s)\n"
+            "Linux media bridge OK; 1 session(s)\n"
             "healthy | Fine | Artist | playing=false | 10/180s\n");
 }
 
@@ -136,22 +136,54 @@ TEST(ProbeTest, TheArgumentCountsWhereverItStands) {
            {"--probe"}, {"first", "--probe"}, {"--probe", "--Probe", "last"}}) {
     const auto result = probe(args);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "Windows media bridge OK; 0 session(s)\n");
+    EXPECT_EQ(result.out, "Linux media bridge OK; 0 session(s)\n");
   }
   // The program path is one of the arguments too.
   const auto named = run_program({"bash", "-c", R"(exec -a --probe "$0")", mirl_path});
   EXPECT_EQ(named.status, 0);
-  EXPECT_EQ(named.out, "Windows media bridge OK; 0 session(s)\n");
+  EXPECT_EQ(named.out, "Linux media bridge OK; 0 session(s)\n");
 }
 
-TEST(ProbeTest, ArgumentsThatOnlyResembleItOpenTheWindowInstead) {
+// Neither a display nor a bus is there: the help, the version and a refusal need neither.
+const std::map<std::string, std::string> no_display_nor_bus = {
+    {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}};
+
+TEST(ProbeTest, ArgumentsThatOnlyResembleItAreRefusedAndRunNoProbe) {
   for (const std::string argument : {"--Probe", "--probe=1", "-probe", "--probe ", "probe"}) {
-    // Without a display the window cannot open; the point is that no probe ran.
-    const auto result = run_program({"timeout", "-s", "KILL", "60", mirl_path, argument},
-                                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    const auto result =
+        run_program({"timeout", "-s", "KILL", "60", mirl_path, argument}, no_display_nor_bus);
     EXPECT_EQ(result.out.find("media bridge"), std::string::npos) << argument << ": " << result.out;
     EXPECT_EQ(result.err.find("Media bridge failed"), std::string::npos) << argument;
-    EXPECT_EQ(result.err.rfind("Could not start Mirl", 0), 0U) << argument << ": " << result.err;
+    EXPECT_EQ(result.status, 2) << argument;
+    EXPECT_EQ(result.err.rfind("mirl: unknown option '" + argument + "'\nMirl: ", 0), 0U)
+        << argument << ": " << result.err;
+  }
+}
+
+TEST(CommandLineTest, HelpVersionAndUnknownOptionsNeedNeitherADisplayNorABus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool usage_on_out;
+    bool usage_on_err;
+    std::string first_line;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, true, false, "Mirl: A Linux music and lyrics companion"},
+      {{"--version"}, 0, false, false, "mirl 0.1.5"},
+      {{"--frobnicate"}, 2, false, true, "mirl: unknown option '--frobnicate'"},
+      {{"--help", "--frobnicate"}, 2, false, true, "mirl: unknown option '--frobnicate'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{"timeout", "-s", "KILL", "60", mirl_path};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto result = run_program(argv, no_display_nor_bus);
+    const auto& shown = c.status == 0 ? result.out : result.err;
+    EXPECT_EQ(result.status, c.status) << c.args[0];
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), c.first_line) << c.args[0];
+    EXPECT_EQ(result.out.find("  mirl --probe ") != std::string::npos, c.usage_on_out) << c.args[0];
+    EXPECT_EQ(result.err.find("  mirl --probe ") != std::string::npos, c.usage_on_err) << c.args[0];
+    EXPECT_EQ((c.status == 0 ? result.err : result.out), "") << c.args[0];
   }
 }
 
@@ -172,7 +204,7 @@ TEST(ProbeTest, OnlyWindowedModeNeedsTheShellModule) {
   EXPECT_EQ(windowed.err.rfind("Could not start Mirl: ", 0), 0U) << windowed.err;
   EXPECT_NE(windowed.err.find("libmirl-shell.so"), std::string::npos) << windowed.err;
   EXPECT_EQ(probed.status, 0) << probed.err;
-  EXPECT_EQ(probed.out, "Windows media bridge OK; 0 session(s)\n");
+  EXPECT_EQ(probed.out, "Linux media bridge OK; 0 session(s)\n");
 }
 
 // The probe must start as quickly as a plain D-Bus client, so the executable itself names none

@@ -48,12 +48,30 @@ media::MediaSession session(std::string title) {
 }
 
 TEST(ProbeLinesTest, WritesTheCountAndOneLinePerSession) {
-  EXPECT_EQ(probe_count_line(0), "Windows media bridge OK; 0 session(s)");
-  EXPECT_EQ(probe_count_line(12), "Windows media bridge OK; 12 session(s)");
+  EXPECT_EQ(probe_count_line(0), "Linux media bridge OK; 0 session(s)");
+  EXPECT_EQ(probe_count_line(12), "Linux media bridge OK; 12 session(s)");
   EXPECT_EQ(probe_session_line(session("Song")), "demo | Song | Artist | playing=true | 12.5/240s");
   EXPECT_EQ(probe_session_line(session("")), "demo |  | Artist | playing=true | 12.5/240s");
   media::MediaSession paused{"vlc", "a | b", "", "not printed", false, 0, 0, 2};
   EXPECT_EQ(probe_session_line(paused), "vlc | a | b |  | playing=false | 0/0s");
+}
+
+TEST(ProbeLinesTest, TheCountLineNamesEachPlatformByItsOwnWord) {
+  struct PlatformCase {
+    const config::PlatformWords& words;
+    std::size_t sessions;
+    const char* line;
+  };
+  const std::vector<PlatformCase> cases = {
+      {config::linux_words, 0, "Linux media bridge OK; 0 session(s)"},
+      {config::linux_words, 3, "Linux media bridge OK; 3 session(s)"},
+      {config::windows_words, 0, "Windows media bridge OK; 0 session(s)"},
+      {config::windows_words, 3, "Windows media bridge OK; 3 session(s)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(probe_count_line(c.sessions, c.words), c.line);
+  // This build is for Linux, and says so everywhere it names its platform.
+  EXPECT_EQ(config::platform_words.name, "Linux");
+  EXPECT_EQ(config::description, "A Linux music and lyrics companion");
 }
 
 struct LineCase {
@@ -62,7 +80,7 @@ struct LineCase {
   std::string line;
 };
 
-TEST(ProbeLinesTest, ControlCharactersInPlayerTextsNeverMakeASecondLine) {
+TEST(ProbeLinesTest, ControlAndFormatCharactersInPlayerTextsBecomeSpaces) {
   const auto with = [](std::string id, std::string title, std::string artist) {
     return media::MediaSession{
         std::move(id), std::move(title), std::move(artist), "", true, 1, 2, 1};
@@ -84,6 +102,19 @@ TEST(ProbeLinesTest, ControlCharactersInPlayerTextsNeverMakeASecondLine) {
             "c",
             "Artist"),
        "demo | a b c | Artist | playing=true | 1/2s"},
+      {"right-to-left override and isolate",
+       with("demo",
+            "abc\xE2\x80\xAE"
+            "fed\xE2\x81\xA6",
+            "Artist"),
+       "demo | abc fed  | Artist | playing=true | 1/2s"},
+      {"zero-width and tag characters",
+       with("a\xE2\x80\x8B"
+            "b",
+            "\xEF\xBB\xBF"
+            "Song",
+            "x\xF3\xA0\x81\x81"),
+       "a b |  Song | x  | playing=true | 1/2s"},
   };
   for (const auto& c : cases) {
     const auto line = probe_session_line(c.session);
@@ -115,7 +146,7 @@ TEST(PrintProbeTest, PrintsASnapshotOnStandardOutputWithStatusZero) {
 
   EXPECT_EQ(print_probe(snapshot, out.get(), err.get()), 0);
   EXPECT_EQ(contents(out.get()),
-            "Windows media bridge OK; 2 session(s)\n"
+            "Linux media bridge OK; 2 session(s)\n"
             "demo | Song | Artist | playing=true | 12.5/240s\n"
             "demo |  | Artist | playing=true | 12.5/240s\n");
   EXPECT_EQ(contents(err.get()), "");

@@ -123,9 +123,9 @@ class TestVariablesCleared {
 
  private:
   static void clear() {
-    unsetenv(test_overrides::lrcmux_address_variable);
-    unsetenv(test_overrides::betterlyrics_address_variable);
-    unsetenv(test_overrides::ca_file_variable);
+    unsetenv(test_overrides::name_of(test_overrides::lrcmux_address_variable));
+    unsetenv(test_overrides::name_of(test_overrides::betterlyrics_address_variable));
+    unsetenv(test_overrides::name_of(test_overrides::ca_file_variable));
   }
 };
 
@@ -147,9 +147,11 @@ TEST(CatalogSettingsTest, OnlyTheTestVariablesChangeAddressesAndTrust) {
   EXPECT_EQ(untouched.betterlyrics_address, production.betterlyrics_address);
   EXPECT_EQ(untouched.ca_file, "");
 
-  setenv(test_overrides::lrcmux_address_variable, "https://127.0.0.1:1/a", 1);
-  setenv(test_overrides::betterlyrics_address_variable, "https://127.0.0.1:1/b", 1);
-  setenv(test_overrides::ca_file_variable, "/tmp/test-ca.pem", 1);
+  setenv(test_overrides::name_of(test_overrides::lrcmux_address_variable), "https://127.0.0.1:1/a",
+         1);
+  setenv(test_overrides::name_of(test_overrides::betterlyrics_address_variable),
+         "https://127.0.0.1:1/b", 1);
+  setenv(test_overrides::name_of(test_overrides::ca_file_variable), "/tmp/test-ca.pem", 1);
   const CatalogSettings overridden = catalog_settings_from_environment();
   EXPECT_EQ(overridden.lrcmux_address, "https://127.0.0.1:1/a");
   EXPECT_EQ(overridden.betterlyrics_address, "https://127.0.0.1:1/b");
@@ -164,8 +166,8 @@ TEST(CatalogSettingsTest, AddressVariablesTakeOnlyPlainAddresses) {
   const CatalogSettings production = production_catalog_settings();
   for (const char* value :
        {"ftp://127.0.0.1:1/a", "127.0.0.1:1", "https://", "https://x y/", "https://a.b;c", ""}) {
-    setenv(test_overrides::lrcmux_address_variable, value, 1);
-    setenv(test_overrides::betterlyrics_address_variable, value, 1);
+    setenv(test_overrides::name_of(test_overrides::lrcmux_address_variable), value, 1);
+    setenv(test_overrides::name_of(test_overrides::betterlyrics_address_variable), value, 1);
     const CatalogSettings settings = catalog_settings_from_environment();
     EXPECT_EQ(settings.lrcmux_address, production.lrcmux_address) << value;
     EXPECT_EQ(settings.betterlyrics_address, production.betterlyrics_address) << value;

@@ -45,9 +45,11 @@ class SharedCatalogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     server = std::make_unique<test_support::HttpsFake>();
-    setenv(test_overrides::lrcmux_address_variable, server->address("/hold").c_str(), 1);
-    setenv(test_overrides::betterlyrics_address_variable, server->address("/ok").c_str(), 1);
-    setenv(test_overrides::ca_file_variable, server->ca_file().c_str(), 1);
+    setenv(test_overrides::name_of(test_overrides::lrcmux_address_variable),
+           server->address("/hold").c_str(), 1);
+    setenv(test_overrides::name_of(test_overrides::betterlyrics_address_variable),
+           server->address("/ok").c_str(), 1);
+    setenv(test_overrides::name_of(test_overrides::ca_file_variable), server->ca_file().c_str(), 1);
   }
   static void TearDownTestSuite() { server.reset(); }
   void SetUp() override { server->reset(); }

@@ -135,6 +135,7 @@ std::string host_marker_script(const config::ServiceAddresses& services,
       {"liriqo", services.liriqo},
   };
   const nlohmann::json notice_text = notice;
+  const nlohmann::json platform = std::string(config::platform_words.name);
   // The handler is taken at document start, before any page script can replace it, and
   // invoke turns WebKit's Error rejections into the plain text the page shows.
   return R"js((() => {
@@ -144,6 +145,8 @@ std::string host_marker_script(const config::ServiceAddresses& services,
          addresses.dump() + R"js(;
   const notice = )js" +
          notice_text.dump(-1, ' ', true) + R"js(;
+  const platform = )js" +
+         platform.dump() + R"js(;
   const textOf = (error) => (error instanceof Error ? error.message : String(error));
   const invoke = (command, args) => {
     let message;
@@ -162,6 +165,7 @@ std::string host_marker_script(const config::ServiceAddresses& services,
       shell: "webkitgtk",
       invoke,
       notice,
+      platform,
       services: Object.freeze({
         lrclib: services.lrclib,
         amllTtmlDb: services.amllTtmlDb,

@@ -39,7 +39,8 @@ class ScriptBridge {
 };
 
 // The user script that defines window.mirlHost for the page; `notice` is its `notice`, a text
-// the host wants the user to read ("" for none).
+// the host wants the user to read ("" for none), and its `platform` names the platform in the
+// words of config::platform_words ("Linux").
 std::string host_marker_script(const config::ServiceAddresses& services, const std::string& notice);
 
 // The user script that keeps a notice at the end of the page's status line (#status).

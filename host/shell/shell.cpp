@@ -1,5 +1,6 @@
 #include "host/shell/shell.h"
 
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -106,10 +107,12 @@ class Shell {
     // Before the first web process starts: the page parses what outside services send, so a flaw
     // reached through a lyric answer should stay inside a sandboxed process.
     if (const auto problem = web_sandbox_problem()) {
-      notice_ = unsandboxed_notice(*problem);
-      std::fprintf(stderr, "Mirl: %s\n", notice_.c_str());
+      tell(unsandboxed_notice(*problem));
     } else {
       webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+    }
+    if (!test_overrides::is_set_to(test_overrides::quiet_root_variable, "1")) {
+      if (const auto notice = root_notice(getuid(), geteuid())) tell(*notice);
     }
     register_document_scheme(context_.get(), policy_);
     if (automated_) {
@@ -121,6 +124,12 @@ class Shell {
     build_window();
     build_view();
     bridge_.attach(content_.get(), view_, services_, notice_);
+  }
+
+  // Brings the window to the front, as a second start of the app asks.
+  void present() {
+    if (window_ == nullptr) return;
+    gtk_window_present_with_time(GTK_WINDOW(window_), user_time(window_));
   }
 
   void run() {
@@ -191,6 +200,20 @@ class Shell {
     gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
 
+  // A notice for the user: on standard error at once, and in the page's status line.
+  void tell(const std::string& notice) {
+    std::fprintf(stderr, "Mirl: %s\n", notice.c_str());
+    notice_ += (notice_.empty() ? "" : " ") + notice;
+  }
+
+  // The X server's time, which window managers take as a user's request rather than a window
+  // stealing the focus; elsewhere the current time.
+  static guint32 user_time(GtkWidget* window) {
+    GdkWindow* surface = gtk_widget_get_window(window);
+    if (surface != nullptr && GDK_IS_X11_WINDOW(surface)) return gdk_x11_get_server_time(surface);
+    return GDK_CURRENT_TIME;
+  }
+
   void load_start_document() { webkit_web_view_load_uri(view_, config::start_document().c_str()); }
 
   static gboolean on_release_load(gint /*fd*/, GIOCondition /*condition*/, gpointer self) {
@@ -256,25 +279,128 @@ class Shell {
   WebKitWebView* view_ = nullptr;  // owned by the window
 };
 
+// How long start-up waits for the session bus. A bus that has not answered by then (a frozen
+// daemon) delays the window by this much at most, and the app then runs as a lone instance.
+constexpr guint start_bus_deadline_ms = 2000;
+
 // GLib's shared session-bus connection ends the whole process when the bus goes away, and
 // libraries in this process (GTK's settings through dconf, for one) use it without asking. Taking
 // it first and switching that off keeps a dying bus from closing the window. GLib keeps only a
-// weak hold on the connection, so ours lasts as long as the process.
-void keep_the_shared_bus_from_ending_the_app() {
-  static GObjectPtr<GDBusConnection> shared_bus;
-  shared_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-  if (shared_bus) g_dbus_connection_set_exit_on_close(shared_bus.get(), FALSE);
+// weak hold on the connection, so this one keeps it for as long as the app runs. It is asked for
+// without blocking and never waited for past the deadline, so a frozen bus cannot keep the window
+// from opening.
+class SharedBus {
+ public:
+  SharedBus() = default;
+  SharedBus(const SharedBus&) = delete;
+  SharedBus& operator=(const SharedBus&) = delete;
+  ~SharedBus() {
+    if (timer_ != 0) g_source_remove(timer_);
+    if (retry_ != 0) g_source_remove(retry_);
+  }
+
+  // Runs the main loop until the bus answers or the deadline passes; answers whether it answered.
+  bool reach() {
+    request();
+    while (pending_) g_main_context_iteration(nullptr, TRUE);
+    return connection_ != nullptr;
+  }
+
+  // Asks again now and then in the background, each time within the deadline, until it answers.
+  void keep_asking() {
+    keep_asking_ = true;
+    if (!connection_ && !pending_ && retry_ == 0) {
+      retry_ = g_timeout_add(start_bus_deadline_ms, on_retry, this);
+    }
+  }
+
+ private:
+  void request() {
+    pending_ = true;
+    cancellable_ = adopt(g_cancellable_new());
+    timer_ = g_timeout_add(start_bus_deadline_ms, on_deadline, this);
+    g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), on_answer, this);
+  }
+
+  static gboolean on_deadline(gpointer self) {
+    auto* bus = static_cast<SharedBus*>(self);
+    bus->timer_ = 0;
+    g_cancellable_cancel(bus->cancellable_.get());
+    return G_SOURCE_REMOVE;
+  }
+
+  static gboolean on_retry(gpointer self) {
+    auto* bus = static_cast<SharedBus*>(self);
+    bus->retry_ = 0;
+    bus->request();
+    return G_SOURCE_REMOVE;
+  }
+
+  static void on_answer(GObject* /*source*/, GAsyncResult* result, gpointer self) {
+    auto* bus = static_cast<SharedBus*>(self);
+    bus->pending_ = false;
+    if (bus->timer_ != 0) g_source_remove(bus->timer_);
+    bus->timer_ = 0;
+    GError* raw_error = nullptr;
+    bus->connection_ = adopt(g_bus_get_finish(result, &raw_error));
+    const ErrorPtr error(raw_error);
+    if (bus->connection_) {
+      g_dbus_connection_set_exit_on_close(bus->connection_.get(), FALSE);
+    } else if (bus->keep_asking_) {
+      bus->keep_asking();
+    }
+  }
+
+  GObjectPtr<GDBusConnection> connection_;
+  GObjectPtr<GCancellable> cancellable_;
+  guint timer_ = 0;
+  guint retry_ = 0;
+  bool pending_ = false;
+  bool keep_asking_ = false;
+};
+
+// One instance per session, through GApplication's name on the session bus. Only a bus that
+// answered is asked: registering calls the bus synchronously, so without one the app runs alone
+// at once rather than wait for a bus that may never answer.
+GObjectPtr<GApplication> register_instance(bool bus_answered) {
+  const std::string identifier(config::identifier);
+  auto application = adopt(g_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  const auto cancellable = adopt(g_cancellable_new());
+  if (!bus_answered) g_cancellable_cancel(cancellable.get());
+  ErrorSlot error;
+  if (g_application_register(application.get(), cancellable.get(), error.out()) == FALSE) {
+    std::fprintf(stderr, "Mirl: runs as a lone instance: %s\n", error.get()->message);
+  }
+  return application;
+}
+
+// A second start: the first instance presents its window, and this one ends.
+int hand_over_to_first_instance(GApplication* application) {
+  g_application_activate(application);
+  g_dbus_connection_flush_sync(g_application_get_dbus_connection(application), nullptr, nullptr);
+  return 0;
+}
+
+void on_activate(GApplication* /*application*/, gpointer shell) {
+  static_cast<Shell*>(shell)->present();
 }
 
 }  // namespace
 
 int run_windowed(int /*argc*/, char** /*argv*/) {
   choose_web_process_environment();
-  keep_the_shared_bus_from_ending_the_app();
   const std::string identifier(config::identifier);
   const std::string name(config::product_name);
   g_set_prgname(identifier.c_str());
   g_set_application_name(name.c_str());
+  SharedBus bus;
+  const bool bus_answered = bus.reach();
+  const auto application = register_instance(bus_answered);
+  if (g_application_get_is_registered(application.get()) != FALSE &&
+      g_application_get_is_remote(application.get()) != FALSE) {
+    return hand_over_to_first_instance(application.get());
+  }
+  if (!bus_answered) bus.keep_asking();
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     std::fprintf(stderr, "Could not start Mirl: %s\n", display_failure().c_str());
     return 1;
@@ -287,6 +413,7 @@ int run_windowed(int /*argc*/, char** /*argv*/) {
   gtk_window_set_default_icon_name(identifier.c_str());
   Shell shell;
   shell.build();
+  g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);
   shell.run();
   return 0;
 }

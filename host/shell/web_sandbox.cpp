@@ -70,4 +70,11 @@ std::string unsandboxed_notice(const std::string& problem) {
   return "The page runs without WebKit's sandbox: " + problem + ".";
 }
 
+std::optional<std::string> root_notice(unsigned user, unsigned effective_user) {
+  if (user != 0 && effective_user != 0) return std::nullopt;
+  return std::string(
+      "Mirl runs as root, so the page keeps root's rights inside WebKit's sandbox; start Mirl as "
+      "an ordinary user.");
+}
+
 }  // namespace mirl::shell

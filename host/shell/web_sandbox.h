@@ -19,4 +19,9 @@ std::optional<std::string> web_sandbox_problem();
 // runs without the sandbox.
 std::string unsandboxed_notice(const std::string& problem);
 
+// What the app tells the user the same way when it runs as root: bubblewrap then leaves the page's
+// process root's user and rights, with the whole system in its view; nothing for anyone else.
+// `user` and `effective_user` are the process's real and effective user ids.
+std::optional<std::string> root_notice(unsigned user, unsigned effective_user);
+
 }  // namespace mirl::shell

@@ -262,7 +262,8 @@ export async function startApp({ desktop, bus, dataHome, extra = {}, compiledSer
     desktop,
     bus,
     dataHome,
-    extra: { ...services, ...extra, MIRL_ALLOW_AUTOMATION: '1' },
+    // The cases read the status line word for word; the machine may run them as root.
+    extra: { ...services, MIRL_TEST_QUIET_ROOT: '1', ...extra, MIRL_ALLOW_AUTOMATION: '1' },
   });
   const driver = track(
     outliveBus

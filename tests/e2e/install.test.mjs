@@ -25,10 +25,14 @@ import {
   buildDir,
   execProgram,
   filesBelow,
+  foldersBelow,
   installTree,
   layout,
+  multiarch,
   pngSize,
   readEntry,
+  testVariables,
+  testVariablesIn,
 } from '../packaging/layout.mjs';
 
 const entryPath = `share/applications/${appId}.desktop`;
@@ -43,8 +47,40 @@ describe('the installed files', () => {
     prefix = installTree(temporaryDirectory('mirl-install-'), '/usr');
   });
 
-  test('are the app, its module, the desktop entry and the icon, and nothing else', () => {
+  test('are the app, its module, the desktop entry, the icon, the metainfo and the copyright, and nothing else', () => {
     assert.deepEqual(filesBelow(join(prefix, '..')), layout.map(({ path, mode }) => ({ path: `usr/${path}`, mode })));
+  });
+
+  // A folder others may write to would let any user replace the code the app loads. The folders
+  // are made with rwxr-xr-x, which a stricter umask may only narrow.
+  test('sit in folders only their owner may write to, whatever the installing umask', () => {
+    for (const umask of ['000', '002', '022', '077']) {
+      const root = temporaryDirectory('mirl-umask-');
+      installTree(root, '/usr', { umask });
+      const folders = foldersBelow(root);
+      assert.ok(folders.some(({ path }) => path === `usr/lib/${multiarch}/mirl`), folders.map(({ path }) => path).join());
+      const expected = (0o755 & ~Number.parseInt(umask, 8)).toString(8);
+      for (const { path, mode } of folders) assert.equal(mode.toString(8), expected, `${path} under umask ${umask}`);
+      assert.deepEqual(filesBelow(join(root, 'usr')), layout, `files under umask ${umask}`);
+    }
+  });
+
+  test('carry AppStream metainfo that passes appstreamcli and names the desktop entry and version', () => {
+    const validated = run('appstreamcli', ['validate-tree', '--no-net', '--pedantic', prefix]);
+    assert.equal(validated.status, 0, validated.stdout + validated.stderr);
+    const metainfo = readFileSync(join(prefix, `share/metainfo/${appId}.metainfo.xml`), 'utf8');
+    assert.match(metainfo, new RegExp(`<launchable type="desktop-id">${appId}.desktop</launchable>`));
+    const version = JSON.parse(readFileSync(join(import.meta.dirname, '../../web/package.json'), 'utf8')).version;
+    assert.match(metainfo, new RegExp(`<release version="${version.replaceAll('.', '\\.')}" date="\\d{4}-\\d{2}-\\d{2}"/>`));
+    assert.doesNotMatch(metainfo, /<url|<screenshot|<project_license/);
+  });
+
+  test('hold an app that reads none of the variables only tests set', () => {
+    for (const file of ['bin/mirl', `lib/${multiarch}/mirl/libmirl-shell.so`]) {
+      assert.deepEqual(testVariablesIn(join(prefix, file)), [], file);
+    }
+    // The check finds every one where they are: in the build folder's app, made for tests.
+    assert.deepEqual(testVariablesIn(appBinary), [...testVariables, 'MIRL_TEST']);
   });
 
   test('make an icon of the brand wave, scalable and as a 256 px PNG rendered from it', () => {

@@ -161,6 +161,9 @@ describe('one app on a bus without players', () => {
     });
   });
 
+  // One instance per bus: the next case's app on this bus must not find this one still there.
+  after(() => app?.stop());
+
   test('opens focused at 1200 × 800 titled "Mirl", never smaller than 800 × 600', async () => {
     const window = await app.windowId();
     assert.deepEqual(windowSize(desktop, window), { width: 1200, height: 800 });
@@ -297,6 +300,7 @@ describe('the content security policy', () => {
   });
 
   after(async () => {
+    await app?.stop();
     await listed?.close();
     await unlisted?.close();
   });

@@ -18,13 +18,40 @@ export const layout = [
   { path: 'bin/mirl', mode: 0o755 },
   { path: `lib/${multiarch}/mirl/libmirl-shell.so`, mode: 0o644 },
   { path: `share/applications/${appId}.desktop`, mode: 0o644 },
+  { path: 'share/doc/mirl/changelog.gz', mode: 0o644 },
+  { path: 'share/doc/mirl/copyright', mode: 0o644 },
   { path: `share/icons/hicolor/256x256/apps/${appId}.png`, mode: 0o644 },
   { path: `share/icons/hicolor/scalable/apps/${appId}.svg`, mode: 0o644 },
+  { path: `share/metainfo/${appId}.metainfo.xml`, mode: 0o644 },
 ];
 
-// Installs the build tree the way `make install` does, under `prefix` inside `destdir`.
-export function installTree(destdir, prefix) {
-  const result = spawnSync(cmake, ['--install', buildDir, '--prefix', prefix], {
+// The test variables of host/test_overrides.h: an installed app holds none of their names.
+export const testVariables = [
+  'MIRL_TEST_CA_FILE',
+  'MIRL_TEST_CATALOG_LRCMUX',
+  'MIRL_TEST_CATALOG_BETTERLYRICS',
+  'MIRL_TEST_SERVICE_LRCLIB',
+  'MIRL_TEST_SERVICE_AMLL',
+  'MIRL_TEST_SERVICE_LIRIQO',
+  'MIRL_ALLOW_AUTOMATION',
+  'MIRL_TEST_HOLD_LOAD',
+  'MIRL_TEST_BUBBLEWRAP',
+  'MIRL_TEST_QUIET_ROOT',
+];
+
+// The names of `testVariables` that a file holds, and any other "MIRL_TEST" text.
+export function testVariablesIn(file) {
+  const bytes = readFileSync(file);
+  return [...testVariables, 'MIRL_TEST'].filter((name) => bytes.includes(name));
+}
+
+// Installs the build tree the way `make install` does, under `prefix` inside `destdir`, with the
+// installing user's `umask` when one is given.
+export function installTree(destdir, prefix, { umask } = {}) {
+  const install = [cmake, '--install', buildDir, '--prefix', prefix];
+  const [command, args] =
+    umask === undefined ? [install[0], install.slice(1)] : ['sh', ['-c', `umask ${umask} && exec "$@"`, 'sh', ...install]];
+  const result = spawnSync(command, args, {
     env: { ...process.env, DESTDIR: destdir },
     encoding: 'utf8',
   });
@@ -32,6 +59,21 @@ export function installTree(destdir, prefix) {
     throw new Error(`install into ${destdir} failed: ${result.stdout}${result.stderr}`);
   }
   return join(destdir, prefix);
+}
+
+// The folders below `root`, itself left out, sorted, as {path, mode} with paths relative to it.
+export function foldersBelow(root) {
+  const found = [];
+  const walk = (folder) => {
+    for (const entry of readdirSync(folder, { withFileTypes: true })) {
+      if (!entry.isDirectory()) continue;
+      const path = join(folder, entry.name);
+      found.push({ path: relative(root, path), mode: statSync(path).mode & 0o7777 });
+      walk(path);
+    }
+  };
+  walk(root);
+  return found.sort((a, b) => a.path.localeCompare(b.path));
 }
 
 // The files (not folders) below `root`, sorted, as {path, mode} with paths relative to it.

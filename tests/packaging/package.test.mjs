@@ -3,12 +3,22 @@
 // own, never the machine's system folders.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { appId, buildDir, execProgram, filesBelow, installTree, layout, readEntry } from './layout.mjs';
+import {
+  appId,
+  buildDir,
+  execProgram,
+  filesBelow,
+  installTree,
+  layout,
+  multiarch,
+  readEntry,
+  testVariablesIn,
+} from './layout.mjs';
 
 const cpack = process.env.CPACK_COMMAND ?? 'cpack';
 
@@ -29,7 +39,8 @@ let deb;
 
 before(() => {
   work = mkdtempSync(join(tmpdir(), 'mirl-package-'));
-  mustRun(cpack, ['--config', join(buildDir, 'CPackConfig.cmake'), '-B', join(work, 'out')]);
+  // Under the loosest umask, so a folder that takes its rights from it shows.
+  mustRun('sh', ['-c', 'umask 000 && exec "$@"', 'sh', cpack, '--config', join(buildDir, 'CPackConfig.cmake'), '-B', join(work, 'out')]);
   const made = readdirSync(join(work, 'out')).filter((name) => name.endsWith('.deb'));
   assert.equal(made.length, 1, made.join(', '));
   deb = join(work, 'out', made[0]);
@@ -77,6 +88,9 @@ test('holds exactly the installed files, under /usr, owned by root', () => {
     assert.equal(owner, 'root/root', path);
     assert.ok(path.startsWith('./usr/'), path);
   }
+  for (const { permissions, path } of entries.filter((entry) => entry.permissions.startsWith('d'))) {
+    assert.equal(permissions, 'drwxr-xr-x', path);
+  }
   const files = entries
     .filter(({ permissions }) => permissions.startsWith('-'))
     .map(({ permissions, path }) => ({ path: path.slice('./'.length), permissions }))
@@ -101,6 +115,31 @@ test('its desktop entry starts the app under /usr and passes desktop-file-valida
   const entry = join(unpacked, 'usr/share/applications', `${appId}.desktop`);
   mustRun('desktop-file-validate', [entry]);
   assert.equal(execProgram(readEntry(entry).Exec), '/usr/bin/mirl');
+});
+
+test('holds an app built without the variables only tests set', () => {
+  const unpacked = join(work, 'unpacked-app');
+  mustRun('dpkg-deb', ['--extract', deb, unpacked]);
+  for (const file of ['usr/bin/mirl', `usr/lib/${multiarch}/mirl/libmirl-shell.so`]) {
+    assert.deepEqual(testVariablesIn(join(unpacked, file)), [], file);
+  }
+});
+
+// The project has not chosen a licence yet: the copyright file says so and claims none, and
+// lintian, which has nothing to say about that, finds no error and is told to overlook nothing.
+test('passes lintian without errors and makes no licence claim', () => {
+  const result = run('lintian', ['--fail-on', 'error', '--display-level', '>=warning', '--show-overrides', deb]);
+  assert.equal(result.status, 0, result.stdout + result.stderr);
+  assert.doesNotMatch(result.stdout, /^[EO]: /m);
+  const unpacked = join(work, 'unpacked-copyright');
+  mustRun('dpkg-deb', ['--extract', deb, unpacked]);
+  assert.equal(existsSync(join(unpacked, 'usr/share/lintian')), false);
+  const copyright = readFileSync(join(unpacked, 'usr/share/doc/mirl/copyright'), 'utf8');
+  assert.deepEqual(
+    copyright.split('\n').filter((line) => line.startsWith('License:')),
+    ['License: not-yet-chosen'],
+  );
+  assert.match(copyright, /The licence of Mirl is not yet chosen\./);
 });
 
 test('runs no scripts and leaves nothing behind once removed', () => {

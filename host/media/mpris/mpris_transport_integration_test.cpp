@@ -386,14 +386,15 @@ std::string serve_pixel(const test_support::HttpsFake& server, const std::string
 
 TEST(MprisArtworkTest, ReturnsAnHttpsPicture) {
   const test_support::HttpsFake server;
-  g_setenv(test_overrides::ca_file_variable, server.ca_file().c_str(), TRUE);
+  g_setenv(test_overrides::name_of(test_overrides::ca_file_variable), server.ca_file().c_str(),
+           TRUE);
   const std::string png_base64 =
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
       "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
 
   const auto result = artwork_of(serve_pixel(server, png_base64));
 
-  g_unsetenv(test_overrides::ca_file_variable);
+  g_unsetenv(test_overrides::name_of(test_overrides::ca_file_variable));
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result.value(), "data:image/png;base64," + png_base64);
 }
@@ -403,7 +404,8 @@ TEST(MprisArtworkTest, ReturnsAnHttpsPicture) {
 TEST(MprisArtworkTest, ABackendWithoutADownloaderGivesNoHttpsPicture) {
   const MediaBridge without_downloader(mpris::make_backend());
   const test_support::HttpsFake server;
-  g_setenv(test_overrides::ca_file_variable, server.ca_file().c_str(), TRUE);
+  g_setenv(test_overrides::name_of(test_overrides::ca_file_variable), server.ca_file().c_str(),
+           TRUE);
   const std::string png_data_url =
       "data:image/png;base64,"
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
@@ -414,7 +416,7 @@ TEST(MprisArtworkTest, ABackendWithoutADownloaderGivesNoHttpsPicture) {
   const auto without = artwork_of(https_url, "Song", without_downloader);
   const auto data_without = artwork_of(png_data_url, "Song", without_downloader);
 
-  g_unsetenv(test_overrides::ca_file_variable);
+  g_unsetenv(test_overrides::name_of(test_overrides::ca_file_variable));
   ASSERT_TRUE(with.ok()) << with.error();
   EXPECT_EQ(with.value(), png_data_url) << "the server answers";
   ASSERT_TRUE(without.ok()) << without.error();

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <string>
 
 #include "host/glib_handles.h"
@@ -9,10 +10,19 @@
 
 namespace mirl::media::mpris {
 
+// How long one attempt to reach the session bus may take. A bus that accepts the connection but
+// never answers (a frozen daemon) then costs a command this long, not the whole time it stays
+// frozen; the next command tries again, so the app follows the bus when it wakes.
+inline constexpr std::chrono::milliseconds session_bus_deadline{2000};
+
 // The process's one session-bus connection, made on first use and shared by every thread.
 // It never ends the process when the bus goes away; a closed connection is made anew on the
-// next call, so the app follows a bus that restarts.
+// next call, so the app follows a bus that restarts. No lock is held while connecting, so a
+// caller waits for its own attempt alone, and never past the deadline.
 Result<GObjectPtr<GDBusConnection>> shared_session_bus();
+
+// A new connection to the session bus, or its failure once `deadline` has passed.
+Result<GObjectPtr<GDBusConnection>> connect_session_bus(std::chrono::milliseconds deadline);
 
 // A GError as the media bridge's error text.
 std::string gerror_text(const GError* error);
