@@ -15,12 +15,13 @@ CommandLine read_command_line(std::span<const char* const> arguments) {
   const auto is_probe = [](const char* argument) {
     return std::string_view(argument) == "--probe";
   };
-  if (std::ranges::any_of(arguments, is_probe)) return {Mode::probe, {}};
+  if (std::ranges::any_of(arguments, is_probe)) return {Mode::probe, {}, false};
   CommandLine read;
   for (const char* argument : arguments.subspan(std::min<std::size_t>(1, arguments.size()))) {
     const std::string_view text(argument);
     const auto known = std::ranges::find(options, text, &OptionRow::flag);
-    if (known == options.end()) return {Mode::unknown_option, std::string(text)};
+    if (known == options.end()) return {Mode::unknown_option, std::string(text), false};
+    if (text == "--json") read.json = true;
     if (read.mode == Mode::window) read.mode = known->mode;
   }
   return read;

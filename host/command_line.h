@@ -8,7 +8,7 @@
 namespace mirl {
 
 // What a start of the program is asked to do.
-enum class Mode { window, probe, help, version, unknown_option };
+enum class Mode { window, probe, follow, help, version, unknown_option };
 
 struct OptionRow {
   std::string_view flag;
@@ -19,6 +19,8 @@ struct OptionRow {
 // Every option the program takes; a new one is one row here.
 inline constexpr std::array options = {
     OptionRow{"--probe", Mode::probe, "print the media sessions once and exit"},
+    OptionRow{"--follow", Mode::follow, "print the current lyric line each time it changes"},
+    OptionRow{"--json", Mode::follow, "with --follow, one JSON object a line, as waybar reads"},
     OptionRow{"--help", Mode::help, "print this help and exit"},
     OptionRow{"--version", Mode::version, "print the version and exit"},
     // WebKitWebDriver starts the app with it; the window opens as without it, and whether it
@@ -29,6 +31,7 @@ inline constexpr std::array options = {
 struct CommandLine {
   Mode mode = Mode::window;
   std::string unknown;  // the argument that was not understood, for Mode::unknown_option
+  bool json = false;    // "--json" was given: the follower prints waybar's JSON lines
 };
 
 // Reads every argument, the program's own path first. "--probe" anywhere, the path included,

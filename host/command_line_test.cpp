@@ -14,6 +14,7 @@ struct LineCase {
   std::vector<const char*> arguments;  // the program's path first
   Mode mode;
   std::string unknown;
+  bool json = false;
 };
 
 TEST(CommandLine, EachLineAsksForOneMode) {
@@ -29,6 +30,13 @@ TEST(CommandLine, EachLineAsksForOneMode) {
       {{"mirl", "--probe", "--Probe", "last"}, Mode::probe, ""},
       {{"--probe"}, Mode::probe, ""},
       {{"mirl", "--help", "--probe"}, Mode::probe, ""},
+      // The follower prints plain lines unless JSON is asked for, on either side of it.
+      {{"mirl", "--follow"}, Mode::follow, ""},
+      {{"mirl", "--follow", "--json"}, Mode::follow, "", true},
+      {{"mirl", "--json", "--follow"}, Mode::follow, "", true},
+      {{"mirl", "--follow", "--probe"}, Mode::probe, ""},
+      {{"mirl", "--follow", "--help"}, Mode::follow, ""},
+      {{"mirl", "--follow", "--jsonl"}, Mode::unknown_option, "--jsonl"},
       // Anything else is refused, even when it only resembles an option.
       {{"mirl", "--Probe"}, Mode::unknown_option, "--Probe"},
       {{"mirl", "--probe=1"}, Mode::unknown_option, "--probe=1"},
@@ -46,6 +54,7 @@ TEST(CommandLine, EachLineAsksForOneMode) {
     for (const char* argument : c.arguments) line += std::string(argument) + " ";
     EXPECT_EQ(read.mode, c.mode) << line;
     EXPECT_EQ(read.unknown, c.unknown) << line;
+    EXPECT_EQ(read.json, c.json) << line;
   }
 }
 
@@ -56,6 +65,8 @@ TEST(CommandLine, TheHelpListsTheWindowAndEveryOptionThatIsNotHidden) {
             "Usage:\n"
             "  mirl            open the window\n"
             "  mirl --probe    print the media sessions once and exit\n"
+            "  mirl --follow   print the current lyric line each time it changes\n"
+            "  mirl --json     with --follow, one JSON object a line, as waybar reads\n"
             "  mirl --help     print this help and exit\n"
             "  mirl --version  print the version and exit\n");
   for (const auto& option : options) {

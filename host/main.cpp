@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/command_line.h"
+#include "host/lyrics_bus/follow.h"
 #include "host/media/media_bridge.h"
 #include "host/platform/media_backend.h"
 #include "host/probe.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
   switch (command_line.mode) {
     case mirl::Mode::probe:
       return mirl::run_probe(mirl::media::MediaBridge(mirl::platform::make_media_backend()));
+    case mirl::Mode::follow:
+      return mirl::lyrics_bus::run_follow({.json = command_line.json});
     case mirl::Mode::help:
       print(stdout, mirl::usage_text());
       return 0;
