@@ -12,9 +12,10 @@
 namespace mirl::lyric_files {
 namespace {
 
-// File names are bytes; the answer is JSON, which needs UTF-8.
-std::string displayable(const std::string& name) {
-  const CharPtr valid(g_utf8_make_valid(name.c_str(), static_cast<gssize>(name.size())));
+// File names are bytes and a tag's text may hold a lone surrogate; the answer is JSON, which
+// must be UTF-8 throughout or it cannot be written at all.
+std::string as_utf8(const std::string& text) {
+  const CharPtr valid(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
   return valid.get();
 }
 
@@ -28,7 +29,7 @@ std::optional<LocalLyrics> first_readable(const LyricFolder& folder,
     if (!format || !bytes) continue;
     auto text = lyric_bytes_to_text(*bytes);
     if (!text || text->size() > max_lyric_bytes) continue;
-    return LocalLyrics{std::string(origin), displayable(name), std::string(format_name(*format)),
+    return LocalLyrics{std::string(origin), as_utf8(name), std::string(format_name(*format)),
                        std::move(*text)};
   }
   return std::nullopt;
@@ -43,8 +44,8 @@ std::optional<LocalLyrics> beside_or_inside_track(const std::string& url) {
   if (auto found = first_readable(track->folder, sidecars, "sidecar")) return found;
   auto tagged = read_tag_lyrics(track->file.get());
   if (!tagged) return std::nullopt;
-  return LocalLyrics{"tags", displayable(track->name), std::string(format_name(tagged->format)),
-                     std::move(tagged->text)};
+  return LocalLyrics{"tags", as_utf8(track->name), std::string(format_name(tagged->format)),
+                     as_utf8(tagged->text)};
 }
 
 std::optional<LocalLyrics> in_lyric_folder(const LocalLyricsQuery& query) {

@@ -51,6 +51,9 @@ TEST(LyricTextsTest, BytesBecomeUtf8Text) {
       {std::string("\xFF\xFE[\0H\0\xFC\0", 8), "[H\xC3\xBC"},
       {std::string("\xFE\xFF\0[\0H\0\xFC", 8), "[H\xC3\xBC"},
       {"Caf\xE9", "Caf\xEF\xBF\xBD"},
+      {std::string("a\0b", 3),
+       "a\xEF\xBF\xBD"
+       "b"},
       {"", ""}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(lyric_bytes_to_text(bytes), text) << bytes;
 }
