@@ -23,24 +23,25 @@ const std::string folder_text = "[00:01.00]From the lyric folder\n";
 // A music folder and a home folder with .lyrics, both in one temporary folder.
 class LocalLyricsTest : public ::testing::Test {
  protected:
-  std::string music(std::string_view name) const {
+  [[nodiscard]] std::string music(std::string_view name) const {
     return root_.file("music/" + std::string(name));
   }
-  std::string lyric_folder(std::string_view name) const {
+  [[nodiscard]] std::string lyric_folder(std::string_view name) const {
     return root_.file("home/.lyrics/" + std::string(name));
   }
-  std::string home() const { return root_.path() + "/home"; }
+  [[nodiscard]] std::string home() const { return root_.path() + "/home"; }
 
   // A FLAC track, with LYRICS in its tags when `lyrics` is not empty.
-  std::string track(std::string_view name, const std::string& lyrics = "") const {
-    const std::string path = music(name);
+  [[nodiscard]] std::string track(std::string_view name, const std::string& lyrics = "") const {
+    std::string path = music(name);
     test_files::make_silent_track(path);
     if (!lyrics.empty()) test_files::add_vorbis_comment(path, "LYRICS", lyrics);
     return path;
   }
 
-  std::optional<LocalLyrics> find(std::optional<std::string> url, std::string artist = "Artist",
-                                  std::string title = "Song") const {
+  [[nodiscard]] std::optional<LocalLyrics> find(std::optional<std::string> url,
+                                                std::string artist = "Artist",
+                                                std::string title = "Song") const {
     return find_local_lyrics({std::move(url), std::move(artist), std::move(title), home()});
   }
 

@@ -56,6 +56,7 @@ struct RankedName {
 std::vector<std::string> names_in_order(std::vector<RankedName> ranked) {
   std::sort(ranked.begin(), ranked.end());
   std::vector<std::string> names;
+  names.reserve(ranked.size());
   for (auto& entry : ranked) names.push_back(std::move(entry.name));
   return names;
 }

@@ -6,8 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "host/lyric_files/lyric_texts.h"
@@ -22,10 +21,6 @@ struct CloseDir {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 using DirPtr = std::unique_ptr<DIR, CloseDir>;
-
-struct FreeMemory {
-  void operator()(char* memory) const { std::free(memory); }
-};
 
 bool is_regular(int fd, off_t* size) {
   struct stat status {};
@@ -122,9 +117,9 @@ std::optional<std::string> LyricFolder::read_lyric_file(const std::string& name)
 }
 
 std::optional<TrackFile> open_track_file(const std::string& path) {
-  const std::unique_ptr<char, FreeMemory> resolved(realpath(path.c_str(), nullptr));
-  if (!resolved) return std::nullopt;
-  const std::string real_path(resolved.get());
+  std::error_code error;
+  const std::string real_path = std::filesystem::canonical(path, error).string();
+  if (error) return std::nullopt;
   const auto slash = real_path.rfind('/');
   if (slash == std::string::npos || slash + 1 == real_path.size()) return std::nullopt;
   auto folder = LyricFolder::open(slash == 0 ? "/" : real_path.substr(0, slash));

@@ -31,7 +31,7 @@ struct TagCase {
 };
 
 std::function<void(const std::string&)> comments(
-    std::vector<std::pair<std::string, std::string>> fields) {
+    const std::vector<std::pair<std::string, std::string>>& fields) {
   return [fields](const std::string& path) {
     for (const auto& [key, value] : fields) test_files::add_vorbis_comment(path, key, value);
   };
