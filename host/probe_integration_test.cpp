@@ -208,7 +208,8 @@ TEST(ProbeTest, OnlyWindowedModeNeedsTheShellModule) {
 }
 
 // The probe must start as quickly as a plain D-Bus client, so the executable itself names none
-// of the libraries that only the window and its downloads use: they come with the shell module.
+// of the libraries that only the window, its downloads and its lyric finder use: they come with
+// the shell module.
 TEST(ProbeTest, TheExecutableNeedsNeitherTheWindowNorTheDownloadLibraries) {
   const auto result = run_program({"readelf", "--dynamic", "--wide", mirl_path}, {{"LC_ALL", "C"}});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -226,7 +227,7 @@ TEST(ProbeTest, TheExecutableNeedsNeitherTheWindowNorTheDownloadLibraries) {
   for (const auto& library : needed) {
     for (const std::string_view unwanted :
          {"libcurl", "libssl", "libcrypto", "libbrotli", "libnghttp", "libwebkit2gtk",
-          "libjavascriptcoregtk", "libsoup", "libgtk", "libgdk"}) {
+          "libjavascriptcoregtk", "libsoup", "libgtk", "libgdk", "libtag"}) {
       EXPECT_FALSE(library.starts_with(unwanted)) << library;
     }
   }

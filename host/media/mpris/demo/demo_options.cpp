@@ -11,7 +11,7 @@ namespace mirl::demo {
 const char* const demo_usage =
     "usage: mirl-demo-player [--name NAME] [--title T] [--artist A]... [--album A]\n"
     "  [--length SECONDS] [--position SECONDS] [--status Playing|Paused|Stopped] [--rate R]\n"
-    "  [--art-url URL] [--track-id PATH|\"\"] [--can-play|--can-pause|--can-go-next|\n"
+    "  [--art-url URL] [--url URL] [--track-id PATH|\"\"] [--can-play|--can-pause|--can-go-next|\n"
     "  --can-go-previous|--can-control|--can-seek true|false] [--delay-ms N]\n";
 
 namespace {
@@ -98,6 +98,11 @@ const std::map<std::string, Setter, std::less<>>& setters() {
       {"--art-url",
        [](DemoOptions& o, const std::string& v) -> Result<bool> {
          o.art_url = v;
+         return true;
+       }},
+      {"--url",
+       [](DemoOptions& o, const std::string& v) -> Result<bool> {
+         o.url = v;
          return true;
        }},
       {"--track-id",

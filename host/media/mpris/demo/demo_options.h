@@ -30,6 +30,8 @@ struct DemoOptions {
   std::string status = "Playing";
   double rate = 1;
   std::optional<std::string> art_url;
+  // The track's own URL, such as file:///music/Song.flac, reported as xesam:url.
+  std::optional<std::string> url;
   // Empty: the metadata holds no mpris:trackid, as with players that have no track ids.
   std::string track_id = "/com/mirl/DemoPlayer/track/1";
   Capabilities capabilities;

@@ -120,6 +120,10 @@ VariantPtr build_metadata(const DemoOptions& options) {
     g_variant_builder_add(&builder, "{sv}", "mpris:artUrl",
                           g_variant_new_string(options.art_url->c_str()));
   }
+  if (options.url) {
+    g_variant_builder_add(&builder, "{sv}", "xesam:url",
+                          g_variant_new_string(options.url->c_str()));
+  }
   return own_variant(g_variant_builder_end(&builder));
 }
 
