@@ -1,5 +1,5 @@
-import { findHostBridge } from './player/host-bridge';
-import { startShell } from './player/shell';
+import { findHostBridge } from './app/host-bridge';
+import { startShell } from './app/shell';
 import { adoptFontStacks } from './render/font-families';
 
 // Before anything is laid out, so that no text is ever matched against a face the system lacks.

@@ -4,7 +4,7 @@ import type { Browser, Page } from 'playwright-core';
 import { bundleForPage } from '../testing/bundle';
 import { launchChromium } from '../testing/chromium';
 import type { LyricLine } from '../lyrics/model';
-import type { LyricStage } from '../player/seams';
+import type { LyricStage } from './stage-types';
 import type * as Fixture from './stage-page.fixture';
 
 // The stage in Chromium on SwiftShader: real WebGL 2, real 2D canvas text,

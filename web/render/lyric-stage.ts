@@ -7,7 +7,7 @@
  */
 import type { LyricLine } from '../lyrics/model';
 import { findLineIndex } from '../lyrics/lines';
-import type { LyricStage } from '../player/seams';
+import type { LyricStage } from './stage-types';
 import { createGlowCache } from './stage-glow';
 import { createStageGraphics, type StageGraphics } from './stage-graphics';
 import { createInkCanvas, drawInk, INK_WIDTH, stageFont, type MeasureCache, type SplitCache } from './stage-ink';

@@ -1,5 +1,5 @@
 import type { Page } from 'playwright-core';
-import type { MediaSession } from '../player/media-session';
+import type { MediaSession } from '../app/session/media-session';
 
 /** One session record as `media_sessions` answers it. */
 export type FakeSession = MediaSession;

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import type { LrclibLookupResult } from '../lyrics/lrclib';
-import type { LyricRecord } from '../lyrics/model';
+import type { LrclibLookupResult } from '../../lyrics/lrclib';
+import type { LyricRecord } from '../../lyrics/model';
 import { RECORDS } from './fixtures/lookup-records';
 import {
   appendedStatus,

@@ -3,17 +3,17 @@
  * moves the player there, and a per-track offset shifts the lyrics against the
  * player's position. The clock and progress always stay on the player's figure.
  */
-import { failureText } from '../lyrics/catalog-chain';
-import type { LyricLine } from '../lyrics/model';
-import type { HostBridge } from './host-bridge';
+import { failureText } from '../../lyrics/catalog-chain';
+import type { LyricLine } from '../../lyrics/model';
+import type { HostBridge } from '../host-bridge';
 import { formatOffset, type LyricOffsets, offsetKey } from './lyric-offsets';
-import type { PageElements } from './page-elements';
-import type { PlayerState } from './player-state';
+import type { PageElements } from '../page/page-elements';
+import type { PageState } from '../page-state';
 
 export const SEEK_DECLINED = 'This player declined the media command.';
 
 export interface TimingToolsHost {
-  readonly state: PlayerState;
+  readonly state: PageState;
   readonly elements: PageElements;
   readonly host: HostBridge | null;
   showStatus(text: string): void;

@@ -1,8 +1,8 @@
 import type { LyricLine } from '../lyrics/model';
-import { idlePlaceholder, type MediaSession } from './media-session';
+import { idlePlaceholder, type MediaSession } from './session/media-session';
 
 /** The one set of player state the page keeps for its lifetime; written between frames only. */
-export interface PlayerState {
+export interface PageState {
   /** The last snapshot from `media_sessions`, in the host's order. */
   sessions: MediaSession[];
   /** Id of the followed session; empty when nothing is followed. */
@@ -24,7 +24,7 @@ export interface PlayerState {
   syncState: string;
 }
 
-export function initialPlayerState(now: number): PlayerState {
+export function initialPageState(now: number): PageState {
   return {
     sessions: [],
     followedId: '',

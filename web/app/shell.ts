@@ -9,24 +9,24 @@ import { failureText } from '../lyrics/catalog-chain';
 import { anyLineHasWords } from '../lyrics/lines';
 import type { LyricLine } from '../lyrics/model';
 import { LyricView, REBUILD_INDEX } from '../render/lyric-view';
-import { ArtworkAmbience } from './artwork';
-import { estimatePosition, formatClock, progressFraction } from './clock';
+import { ArtworkAmbience } from './look/artwork';
+import { estimatePosition, formatClock, progressFraction } from './session/clock';
 import type { HostBridge } from './host-bridge';
-import { createLyricLookup } from './lookup';
-import { LyricOffsets } from './lyric-offsets';
-import { buildPage } from './markup';
-import { idlePlaceholder, trackKey, variationKey, type MediaSession } from './media-session';
-import { findPageElements, type PageElements } from './page-elements';
-import { playerName } from './player-name';
-import { rebuildPlayerSelect, sameIdSequence } from './player-select';
-import { initialPlayerState, type PlayerState } from './player-state';
+import { createLyricLookup } from './lookup/lookup';
+import { LyricOffsets } from './lookup/lyric-offsets';
+import { buildPage } from './page/markup';
+import { idlePlaceholder, trackKey, variationKey, type MediaSession } from './session/media-session';
+import { findPageElements, type PageElements } from './page/page-elements';
+import { playerName } from './session/player-name';
+import { rebuildPlayerSelect, sameIdSequence } from './session/player-select';
+import { initialPageState, type PageState } from './page-state';
 import type { ArtworkController, CreateLyricStage, LyricLookup, LyricStage, Settings, ShellContext } from './seams';
-import { chooseSession } from './session-choice';
-import { readSessions } from './session-answer';
+import { chooseSession } from './session/session-choice';
+import { readSessions } from './session/session-answer';
 import { StillFrames } from './still-frames';
-import { createSettings } from './settings';
-import { TimingTools } from './timing-tools';
-import { installWindowControls } from './window-controls';
+import { createSettings } from './settings/settings';
+import { TimingTools } from './lookup/timing-tools';
+import { installWindowControls } from './page/window-controls';
 
 export const IDLE_STATUS = 'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.';
 export const DECLINED_STATUS = 'This player declined the media command.';
@@ -68,7 +68,7 @@ export interface ShellEnvironment {
 type TimingMode = 'word' | 'line' | 'plain' | 'empty' | 'loading';
 
 export class Shell implements ShellContext {
-  readonly state: PlayerState;
+  readonly state: PageState;
   readonly elements: PageElements;
   readonly host: HostBridge | null;
   readonly lyricView: LyricView;
@@ -95,7 +95,7 @@ export class Shell implements ShellContext {
     if (app === null) throw new Error('The page has no #app');
     buildPage(app);
     this.elements = findPageElements(document);
-    this.state = initialPlayerState(environment.window.performance.now());
+    this.state = initialPageState(environment.window.performance.now());
     this.lyricView = new LyricView(this.elements.lyricStack, this.elements.stage);
     this.settings = createSettings(this, environment.storage);
     this.lookup = createLyricLookup(this);

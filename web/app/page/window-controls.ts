@@ -3,8 +3,8 @@
  * shell the window itself changes; a browser preview uses the document's own
  * fullscreen and has no always-on-top.
  */
-import { failureText } from '../lyrics/catalog-chain';
-import type { HostBridge } from './host-bridge';
+import { failureText } from '../../lyrics/catalog-chain';
+import type { HostBridge } from '../host-bridge';
 import type { PageElements } from './page-elements';
 
 export const PIN_UNAVAILABLE = 'Always on top is available in the Windows app.';

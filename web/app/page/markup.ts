@@ -2,7 +2,7 @@
  * Builds the page inside `#app`: every element, id, class, attribute,
  * accessible name and text the style sheet and the other modules rely on.
  */
-import { buildStageDecorations } from './decorations';
+import { buildStageDecorations } from '../look/decorations';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const BRAND_WAVE_PATH = 'M3 23C13 23 14 7 23 7S36 26 44 26 53 10 61 9';

@@ -2,15 +2,15 @@ import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { Browser, Page, Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { PUBLIC_SERVICE_ADDRESSES } from '../lyrics/service-addresses';
-import { buildPage, PAGE_ORIGIN, servePage } from '../testing/built-page';
-import { launchChromium } from '../testing/chromium';
-import { installFakeHost, type FakeSession } from '../testing/fake-host';
+import { PUBLIC_SERVICE_ADDRESSES } from '../../lyrics/service-addresses';
+import { buildPage, PAGE_ORIGIN, servePage } from '../../testing/built-page';
+import { launchChromium } from '../../testing/chromium';
+import { installFakeHost, type FakeSession } from '../../testing/fake-host';
 
 // The built page in Chromium with a simulated host; the three lyric services
 // are answered by page.route at their public addresses, so nothing leaves
 // the machine.
-const SHOTS = fileURLToPath(new URL('../../out/lookup/', import.meta.url));
+const SHOTS = fileURLToPath(new URL('../../../out/lookup/', import.meta.url));
 
 let browser: Browser;
 let built: { folder: string; remove: () => void };

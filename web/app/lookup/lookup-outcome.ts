@@ -4,12 +4,12 @@
  * of the sync indicator and the status line. No DOM and no network here; the
  * run in lookup.ts only applies these decisions.
  */
-import { failureText } from '../lyrics/catalog-chain';
-import { anyLineHasWords, chooseLyricLines, hasWordTimings } from '../lyrics/lines';
-import type { LrclibLookupResult } from '../lyrics/lrclib';
-import type { LyricLine, LyricRecord } from '../lyrics/model';
-import { PROVIDER_SEPARATOR } from '../lyrics/source-ids';
-import { formatClock } from './clock';
+import { failureText } from '../../lyrics/catalog-chain';
+import { anyLineHasWords, chooseLyricLines, hasWordTimings } from '../../lyrics/lines';
+import type { LrclibLookupResult } from '../../lyrics/lrclib';
+import type { LyricLine, LyricRecord } from '../../lyrics/model';
+import { PROVIDER_SEPARATOR } from '../../lyrics/source-ids';
+import { formatClock } from '../session/clock';
 
 export type Settled<T> = { ok: true; value: T } | { ok: false; error: unknown };
 

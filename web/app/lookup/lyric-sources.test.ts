@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import { fakeFetcher, json } from '../lyrics/fixtures/sources/fakes';
-import { record, track } from '../lyrics/fixtures/sources/records';
-import type { HostBridge } from './host-bridge';
+import { fakeFetcher, json } from '../../lyrics/fixtures/sources/fakes';
+import { record, track } from '../../lyrics/fixtures/sources/records';
+import type { HostBridge } from '../host-bridge';
 import {
   MALFORMED_CATALOG_ANSWER_TEXT,
   amllTtmlSource,

@@ -1,5 +1,5 @@
 /** Pure rules of the artwork controller: which artwork a session wants, and how its glow is drawn. */
-import type { MediaSession } from './media-session';
+import type { MediaSession } from '../session/media-session';
 import type { Palette } from './palette';
 
 /** Empty when the session names no player; the duration is left out, as a track keeps its cover. */

@@ -2,8 +2,8 @@ import { beforeEach, describe, expect, it } from 'vitest';
 
 import { ambienceBackground, artworkKey, clampStrength } from './ambience-style';
 import { ArtworkAmbience, type ArtworkDecoder } from './artwork';
-import type { MediaSession } from './media-session';
-import { idlePlaceholder } from './media-session';
+import type { MediaSession } from '../session/media-session';
+import { idlePlaceholder } from '../session/media-session';
 
 interface Deferred<T> {
   promise: Promise<T>;

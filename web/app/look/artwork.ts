@@ -4,9 +4,9 @@
  * a small cache, spaces its retries, and lets only the newest request show.
  */
 import { ambienceBackground, artworkKey, clampStrength } from './ambience-style';
-import type { MediaSession } from './media-session';
+import type { MediaSession } from '../session/media-session';
 import { extractPalette, type Palette } from './palette';
-import type { ArtworkController, ArtworkFetch } from './seams';
+import type { ArtworkController, ArtworkFetch } from '../seams';
 
 /** A decoded image, ready to be sampled at 32 × 32 px; null when it cannot be drawn. */
 export interface DecodedArtwork {

@@ -3,7 +3,7 @@
  * "Retry lyrics", the two source switches and the file input. This module
  * only wires the controls; what they do is the lookup's.
  */
-import type { PageElements } from './page-elements';
+import type { PageElements } from '../page/page-elements';
 
 export const EXPANDED_PROVIDER_KEY = 'mirl-expanded-provider';
 export const ADDITIONAL_CATALOGS_KEY = 'mirl-additional-catalogs';

@@ -2,11 +2,11 @@
  * The rules of a lyric file the user imports: how large it may be, which
  * parser its name picks, and what the indicator and status line say after.
  */
-import { anyLineHasWords } from '../lyrics/lines';
-import type { LyricLine } from '../lyrics/model';
-import { parseLrc } from '../lyrics/lrc';
-import { parseLyricsfile } from '../lyrics/lyricsfile';
-import { parseTtml } from '../lyrics/ttml';
+import { anyLineHasWords } from '../../lyrics/lines';
+import type { LyricLine } from '../../lyrics/model';
+import { parseLrc } from '../../lyrics/lrc';
+import { parseLyricsfile } from '../../lyrics/lyricsfile';
+import { parseTtml } from '../../lyrics/ttml';
 import type { StatusView } from './lookup-outcome';
 
 export const MAX_IMPORT_BYTES = 2_000_000;

@@ -5,13 +5,13 @@
  */
 import type { LyricLine } from '../lyrics/model';
 import type { HostBridge } from './host-bridge';
-import type { MediaSession } from './media-session';
-import type { PageElements } from './page-elements';
-import type { PlayerState } from './player-state';
+import type { MediaSession } from './session/media-session';
+import type { PageElements } from './page/page-elements';
+import type { PageState } from './page-state';
 
 /** What the shell lends the modules that plug into it. */
 export interface ShellContext {
-  readonly state: PlayerState;
+  readonly state: PageState;
   readonly elements: PageElements;
   /** Null in a browser preview: then no host command is ever sent. */
   readonly host: HostBridge | null;
@@ -67,21 +67,4 @@ export interface Settings {
   dispose(): void;
 }
 
-/** The GPU lyric stage as `createLyricStage` returns it. */
-export interface LyricStage {
-  render(
-    lines: readonly LyricLine[],
-    time: number,
-    style: string,
-    reducedMotion: boolean,
-    colour: string,
-    variationKey?: string,
-    adaptive?: boolean,
-  ): void;
-  clear(): void;
-  dispose(): void;
-  /** The time of the entry drawn at a point of the viewport, when the stage draws one there. */
-  timeAt?(clientX: number, clientY: number): number | undefined;
-}
-
-export type CreateLyricStage = (container: HTMLElement) => LyricStage;
+export type { CreateLyricStage, LyricStage } from '../render/stage-types';

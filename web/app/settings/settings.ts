@@ -4,8 +4,8 @@
  * style preset, reduced motion, album ambience). After start the controls are
  * the truth and storage follows them.
  */
-import { selectStylePreset } from '../render/style-presets';
-import type { ArtworkController, Settings, ShellContext } from './seams';
+import { selectStylePreset } from '../../render/style-presets';
+import type { ArtworkController, Settings, ShellContext } from '../seams';
 import {
   STORAGE_KEYS as KEYS,
   ambienceStrengthOf,

@@ -1,16 +1,16 @@
 import { beforeEach, describe, expect, test } from 'vitest';
-import { settleUntil } from '../lyrics/fixtures/sources/fakes';
-import type { LrclibLookupResult } from '../lyrics/lrclib';
-import type { LyricRecord, TrackQuery } from '../lyrics/model';
-import type { HostBridge } from './host-bridge';
+import { settleUntil } from '../../lyrics/fixtures/sources/fakes';
+import type { LrclibLookupResult } from '../../lyrics/lrclib';
+import type { LyricRecord, TrackQuery } from '../../lyrics/model';
+import type { HostBridge } from '../host-bridge';
 import { RECORDS } from './fixtures/lookup-records';
 import { createLyricLookup, type LookupSources, type LyricLookupRun } from './lookup';
 import type { LrclibSource, LyricSource } from './lyric-sources';
-import { buildPage } from './markup';
-import type { MediaSession } from './media-session';
-import { findPageElements, type PageElements } from './page-elements';
-import { initialPlayerState, type PlayerState } from './player-state';
-import type { ShellContext } from './seams';
+import { buildPage } from '../page/markup';
+import type { MediaSession } from '../session/media-session';
+import { findPageElements, type PageElements } from '../page/page-elements';
+import { initialPageState, type PageState } from '../page-state';
+import type { ShellContext } from '../seams';
 
 const { lrclibLine, lrclibOther, amllWord, liriqoWord, lrcmuxWord } = RECORDS;
 
@@ -49,7 +49,7 @@ class FakeRecordSource extends FakeSource<LyricRecord | null> implements LyricSo
 
 interface Page {
   elements: PageElements;
-  state: PlayerState;
+  state: PageState;
   lookup: LyricLookupRun;
   lrclib: FakeLrclib;
   liriqo: FakeRecordSource;
@@ -67,7 +67,7 @@ function startPage({ insideShell = true } = {}): Page {
   const elements = findPageElements(document);
   elements.expandedProvider.checked = true;
   elements.additionalCatalogs.checked = true;
-  const state = initialPlayerState(0);
+  const state = initialPageState(0);
   const shell: string[] = [];
   const context: ShellContext = {
     state,

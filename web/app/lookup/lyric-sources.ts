@@ -4,14 +4,14 @@
  * web/lyrics/; the wrappers here only adapt it, so a new source is one more
  * wrapper and one more entry in the run's list.
  */
-import { fetchAmllTtml, type AmllOptions } from '../lyrics/amll-ttml';
-import { createCatalogChain, type CallCatalog, type CatalogChain } from '../lyrics/catalog-chain';
-import type { Fetcher } from '../lyrics/http';
-import { isJsonObject } from '../lyrics/json-values';
-import { fetchLiriqo, type LiriqoOptions } from '../lyrics/liriqo';
-import { fetchLrclib, type LrclibLookupResult, type LrclibOptions } from '../lyrics/lrclib';
-import type { LyricRecord, TrackQuery } from '../lyrics/model';
-import type { HostBridge } from './host-bridge';
+import { fetchAmllTtml, type AmllOptions } from '../../lyrics/amll-ttml';
+import { createCatalogChain, type CallCatalog, type CatalogChain } from '../../lyrics/catalog-chain';
+import type { Fetcher } from '../../lyrics/http';
+import { isJsonObject } from '../../lyrics/json-values';
+import { fetchLiriqo, type LiriqoOptions } from '../../lyrics/liriqo';
+import { fetchLrclib, type LrclibLookupResult, type LrclibOptions } from '../../lyrics/lrclib';
+import type { LyricRecord, TrackQuery } from '../../lyrics/model';
+import type { HostBridge } from '../host-bridge';
 
 export interface LyricSource {
   /** Fails with the signal's reason once the run is cancelled. */

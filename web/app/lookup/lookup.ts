@@ -4,8 +4,8 @@
  * user pick another recording or bring a file. Only the newest run may change
  * what is shown; an older one ends silently after its next wait.
  */
-import { failureText } from '../lyrics/catalog-chain';
-import type { LyricLine, LyricRecord } from '../lyrics/model';
+import { failureText } from '../../lyrics/catalog-chain';
+import type { LyricLine, LyricRecord } from '../../lyrics/model';
 import {
   FINDING_LYRICS,
   INCOMPLETE_METADATA_VIEW,
@@ -33,8 +33,8 @@ import {
   type LyricSource,
 } from './lyric-sources';
 import { installLyricTools, pageStorage } from './lyric-tools';
-import type { MediaSession } from './media-session';
-import type { LyricLookup, ShellContext } from './seams';
+import type { MediaSession } from '../session/media-session';
+import type { LyricLookup, ShellContext } from '../seams';
 
 /** A source asked beside LRCLIB. */
 export interface ExtraSource {

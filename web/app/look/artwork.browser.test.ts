@@ -1,8 +1,8 @@
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { bundleForPage } from '../testing/bundle';
-import { launchChromium } from '../testing/chromium';
+import { bundleForPage } from '../../testing/bundle';
+import { launchChromium } from '../../testing/chromium';
 
 // The controller with the browser's own image decoding and canvas read-back;
 // only the host's fetch is replaced, by one that answers a picture drawn here.

@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 
-import { buildPage } from './markup';
-import { findPageElements, type PageElements } from './page-elements';
-import { initialPlayerState } from './player-state';
-import type { ArtworkController, Settings, ShellContext } from './seams';
+import { buildPage } from '../page/markup';
+import { findPageElements, type PageElements } from '../page/page-elements';
+import { initialPageState } from '../page-state';
+import type { ArtworkController, Settings, ShellContext } from '../seams';
 import { createSettings, type MatchMedia } from './settings';
 import { ambienceStrengthOf, startStylePreset } from './setting-values';
 
@@ -86,7 +86,7 @@ function startPage(storage: Storage, systemAsks = false): Page {
     return preference as unknown as MediaQueryList;
   };
   const context: ShellContext = {
-    state: initialPlayerState(0),
+    state: initialPageState(0),
     elements,
     host: null,
     showStatus: () => undefined,
