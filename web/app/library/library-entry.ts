@@ -6,7 +6,7 @@
  */
 import { isFiniteNumber, isJsonObject, isText } from '../../lyrics/json-values';
 import type { LyricRecord } from '../../lyrics/model';
-import { libraryRecordOf, type LibraryRecord } from './library-record';
+import { everyOf, libraryRecordOf, type LibraryRecord } from './library-record';
 
 /** How the shown record was chosen: by the run, by the user in the chooser, or from a file they imported. */
 export type LibraryChoice = 'automatic' | 'picked' | 'imported';
@@ -87,14 +87,7 @@ export function nothingFoundRow(key: string, now: number): StoredRow {
 }
 
 function candidatesOf(value: unknown): LibraryRecord[] | null {
-  if (!Array.isArray(value) || value.length > MAX_CANDIDATES) return null;
-  const candidates: LibraryRecord[] = [];
-  for (const item of value) {
-    const record = libraryRecordOf(item);
-    if (record === null) return null;
-    candidates.push(record);
-  }
-  return candidates;
+  return Array.isArray(value) && value.length <= MAX_CANDIDATES ? everyOf(value, libraryRecordOf) : null;
 }
 
 /** The entry a stored row holds, or null when the row is broken in any way. */

@@ -5,27 +5,28 @@
  * again before the page may show it, since the database outlives this code.
  */
 import { isFiniteNumber, isJsonObject, isText, type JsonObject } from '../../lyrics/json-values';
-import type { LyricLine, LyricWord, TrackQuery } from '../../lyrics/model';
+import type { LyricLine, LyricRecord, LyricWord, TrackQuery } from '../../lyrics/model';
 
 /**
  * The fields of a `LyricRecord` that decide what the page shows: which lines
  * (and so the timing kind), the plain text, the provider and the option's
- * text. A type literal rather than an interface, so it is assignable to
- * `LyricRecord` and can be shown as it is read.
+ * text. Picked rather than declared anew, so it follows the record; and
+ * without the record's open index, so a service's extra fields stay out.
  */
-export type LibraryRecord = {
-  id: number;
-  trackName: string;
-  artistName: string;
-  albumName: string;
-  duration: number;
-  instrumental: boolean;
-  plainLyrics?: string | null;
-  syncedLyrics?: string | null;
-  lyricsfile?: string;
-  wordLines?: LyricLine[];
-  provider?: string;
-};
+export type LibraryRecord = Pick<
+  LyricRecord,
+  | 'id'
+  | 'trackName'
+  | 'artistName'
+  | 'albumName'
+  | 'duration'
+  | 'instrumental'
+  | 'plainLyrics'
+  | 'syncedLyrics'
+  | 'lyricsfile'
+  | 'wordLines'
+  | 'provider'
+>;
 
 /** The id of a record made from an imported file: LRCLIB's ids are positive, the other sources' negative. */
 export const IMPORTED_RECORD_ID = 0;
@@ -41,15 +42,16 @@ function wordOf(value: unknown): LyricWord | null {
   return word;
 }
 
-function wordsOf(value: unknown): LyricWord[] | null {
+/** Every item read by `read`, or null when the value is no list or any item is malformed. */
+export function everyOf<T>(value: unknown, read: (item: unknown) => T | null): T[] | null {
   if (!Array.isArray(value)) return null;
-  const words: LyricWord[] = [];
+  const items: T[] = [];
   for (const item of value) {
-    const word = wordOf(item);
-    if (word === null) return null;
-    words.push(word);
+    const kept = read(item);
+    if (kept === null) return null;
+    items.push(kept);
   }
-  return words;
+  return items;
 }
 
 function lineOf(value: unknown): LyricLine | null {
@@ -61,24 +63,12 @@ function lineOf(value: unknown): LyricLine | null {
     line.end = end;
   }
   if (words !== undefined) {
-    const checked = wordsOf(words);
+    const checked = everyOf(words, wordOf);
     if (checked === null) return null;
     // A line carries `words` only when it holds at least one.
     if (checked.length > 0) line.words = checked;
   }
   return line;
-}
-
-/** The lines, copied; null when any of them is malformed. */
-export function libraryLinesOf(value: unknown): LyricLine[] | null {
-  if (!Array.isArray(value)) return null;
-  const lines: LyricLine[] = [];
-  for (const item of value) {
-    const line = lineOf(item);
-    if (line === null) return null;
-    lines.push(line);
-  }
-  return lines;
 }
 
 function isOptionalText(value: unknown): boolean {
@@ -125,7 +115,7 @@ export function libraryRecordOf(value: unknown): LibraryRecord | null {
   if (lyricsfile !== undefined) record.lyricsfile = lyricsfile as string;
   if (provider !== undefined) record.provider = provider as string;
   if (wordLines !== undefined) {
-    const lines = libraryLinesOf(wordLines);
+    const lines = everyOf(wordLines, lineOf);
     if (lines === null) return null;
     record.wordLines = lines;
   }
