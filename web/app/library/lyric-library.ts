@@ -66,7 +66,6 @@ export interface LyricLibrary {
 export type LibraryOpening = { kind: 'ready'; library: LyricLibrary } | { kind: 'unavailable'; reason: string };
 
 export interface LibraryOptions {
-  name?: string;
   maxEntries?: number;
   /** The schema's steps; the database's version is their number. */
   migrations?: readonly Migration[];
@@ -250,7 +249,7 @@ export function openLyricLibrary(options: LibraryOptions = {}): Promise<LibraryO
       if (!answer({ kind: 'ready', library: new IndexedLyricLibrary(database, maxEntries) })) database.close();
     };
     try {
-      openDB<LibrarySchema>(options.name ?? LIBRARY_DATABASE, migrations.length, {
+      openDB<LibrarySchema>(LIBRARY_DATABASE, migrations.length, {
         upgrade: (database, oldVersion, newVersion, transaction) =>
           upgradeLibrary(
             migrations,
