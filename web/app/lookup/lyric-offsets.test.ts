@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { formatOffset, LyricOffsets, MAX_TRACKS, offsetKey, OFFSETS_KEY, roundOffset } from './lyric-offsets';
+import { offsetKey } from '../../lyrics/track-identity';
+import { formatOffset, LyricOffsets, MAX_TRACKS, OFFSETS_KEY, roundOffset } from './lyric-offsets';
 
 function memoryStorage(initial: string | null = null): Pick<Storage, 'getItem' | 'setItem'> & { value: string | null } {
   const store = {
@@ -74,6 +75,24 @@ describe('lyric offsets', () => {
     [2, '+2.0 s'],
   ])('%s s reads "%s"', (seconds, text) => {
     expect(formatOffset(seconds)).toBe(text);
+  });
+
+  test.each([
+    { name: "today's form", stored: { '["Song","Artist","A"]': 1.5 } },
+    { name: 'the form an older page stored, with the blanks the player sent', stored: { '["Song ","Artist"," A"]': 1.5 } },
+  ])('an offset stored in $name is read, and kept in today\'s form by the next write', ({ stored }) => {
+    const storage = memoryStorage(JSON.stringify(stored));
+    const offsets = new LyricOffsets(storage);
+    const key = offsetKey({ title: 'Song', artist: 'Artist', album: 'A' });
+    expect(offsets.get(key)).toBe(1.5);
+    offsets.set('other', 1);
+    expect(JSON.parse(storage.value ?? '{}')).toEqual({ [key]: 1.5, other: 1 });
+  });
+
+  test('of an older and a newer entry for one track, the later one stands', () => {
+    const stored = { '["Song ","Artist","A"]': 2, '["Song","Artist","A"]': -1 };
+    const offsets = new LyricOffsets(memoryStorage(JSON.stringify(stored)));
+    expect(offsets.get(offsetKey({ title: 'Song', artist: 'Artist', album: 'A' }))).toBe(-1);
   });
 
   test('the key is the recording, whatever player shows it', () => {

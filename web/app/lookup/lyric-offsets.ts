@@ -2,6 +2,8 @@
  * Per-track lyric timing offsets, kept in one local-storage value as a JSON
  * object from track to seconds. Positive offsets show the lyrics later.
  */
+import { storedOffsetKey } from '../../lyrics/track-identity';
+
 export const OFFSETS_KEY = 'mirl-lyric-offsets';
 export const MAX_TRACKS = 500;
 export const OFFSET_STEP = 0.1;
@@ -18,15 +20,6 @@ export function formatOffset(seconds: number): string {
   return `${seconds > 0 ? '+' : '-'}${Math.abs(seconds).toFixed(1)} s`;
 }
 
-/**
- * The key of a recording, not of the player showing it: the same song in
- * another player or browser tab keeps its timing, and a browser's instance
- * number changes with every start.
- */
-export function offsetKey(track: { title: string; artist: string; album: string }): string {
-  return JSON.stringify([track.title, track.artist, track.album]);
-}
-
 function readStored(text: string | null): Map<string, number> {
   const offsets = new Map<string, number>();
   if (text === null) return offsets;
@@ -38,7 +31,11 @@ function readStored(text: string | null): Map<string, number> {
   }
   if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return offsets;
   for (const [key, value] of Object.entries(parsed as Record<string, unknown>)) {
-    if (typeof value === 'number' && Number.isFinite(value)) offsets.set(key, roundOffset(value));
+    if (typeof value !== 'number' || !Number.isFinite(value)) continue;
+    // Keys an older page stored from the fields as sent are read under today's key.
+    const current = storedOffsetKey(key) ?? key;
+    offsets.delete(current);
+    offsets.set(current, roundOffset(value));
   }
   return offsets;
 }
