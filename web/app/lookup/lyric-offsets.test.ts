@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { offsetKey } from '../../lyrics/track-identity';
-import { formatOffset, LyricOffsets, MAX_TRACKS, OFFSETS_KEY, roundOffset } from './lyric-offsets';
+import { formatOffset, LyricOffsets, MAX_OFFSET, MAX_TRACKS, OFFSETS_KEY, roundOffset } from './lyric-offsets';
 
 function memoryStorage(initial: string | null = null): Pick<Storage, 'getItem' | 'setItem'> & { value: string | null } {
   const store = {
@@ -49,6 +49,49 @@ describe('lyric offsets', () => {
     expect(stored['t1']).toBeUndefined();
     expect(stored['t0']).toBe(1.1);
     expect(stored['new']).toBe(-0.5);
+  });
+
+  test.each([
+    { name: 'a huge later offset', stored: 1e308, read: 600, shown: '+600.0 s' },
+    { name: 'a huge earlier offset', stored: -1e308, read: -600, shown: '-600.0 s' },
+    { name: 'just inside the bound', stored: -599.96, read: -600, shown: '-600.0 s' },
+    { name: 'an ordinary offset', stored: 12.34, read: 12.3, shown: '+12.3 s' },
+  ])('$name read from storage stays within ten minutes', ({ stored, read, shown }) => {
+    const offsets = new LyricOffsets(memoryStorage(JSON.stringify({ song: stored })));
+    expect(offsets.get('song')).toBe(read);
+    expect(formatOffset(offsets.get('song'))).toBe(shown);
+  });
+
+  test.each([
+    { name: 'beyond the bound', seconds: 1e6, kept: MAX_OFFSET },
+    { name: 'far beyond the bound the other way', seconds: -1e308, kept: -MAX_OFFSET },
+    { name: 'not a number', seconds: Number.NaN, kept: undefined },
+    { name: 'infinite', seconds: Number.NEGATIVE_INFINITY, kept: undefined },
+  ])('an offset $name is written bounded, or not at all', ({ seconds, kept }) => {
+    const storage = memoryStorage();
+    const offsets = new LyricOffsets(storage);
+    offsets.set('song', seconds);
+    expect(offsets.get('song')).toBe(kept ?? 0);
+    expect((JSON.parse(storage.value ?? '{}') as Record<string, unknown>)['song']).toBe(kept);
+  });
+
+  test('a step past the bound stays at the bound', () => {
+    const offsets = new LyricOffsets(memoryStorage());
+    offsets.set('song', MAX_OFFSET);
+    expect(offsets.nudge('song', 1)).toBe(MAX_OFFSET);
+    expect(offsets.nudge('song', -1)).toBe(599.9);
+  });
+
+  test('of 100,000 stored tracks only the newest 500 are read', () => {
+    const stored = Object.fromEntries(Array.from({ length: 100_000 }, (_, i) => [`t${i}`, 1]));
+    const storage = memoryStorage(JSON.stringify(stored));
+    const offsets = new LyricOffsets(storage);
+    expect([offsets.get('t0'), offsets.get('t99499'), offsets.get('t99500'), offsets.get('t99999')]).toEqual([0, 0, 1, 1]);
+    offsets.set('new', 2);
+    const written = JSON.parse(storage.value ?? '{}') as Record<string, number>;
+    expect(Object.keys(written)).toHaveLength(MAX_TRACKS);
+    expect(written['t99500']).toBeUndefined();
+    expect(written['new']).toBe(2);
   });
 
   test('a reset removes the track from storage', () => {
