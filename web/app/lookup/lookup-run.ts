@@ -1,5 +1,6 @@
 /**
- * One lookup run for one track: every source at once, the merged answer
+ * One lookup run for one track: the user's own files first, and when they
+ * hold no timed lyrics every network source at once, the merged answer
  * shown, then the catalogs when no word timings were found. After each wait
  * the run goes on only while it is the newest; otherwise it ends silently.
  */
@@ -7,10 +8,11 @@ import type { LrclibLookupResult } from '../../lyrics/lrclib';
 import type { LyricRecord } from '../../lyrics/model';
 import type { MediaSession } from '../session/media-session';
 import type { ShellContext } from '../seams';
-import type { LookupSources } from './run-sources';
+import type { LocalEntry, LookupSources } from './run-sources';
 import type { LyricDisplay } from './lyric-display';
 import type { RunTicket } from './lookup-gate';
 import type { RecordingChooser } from './recording-chooser';
+import type { LocalFind } from './local-source';
 import {
   INCOMPLETE_METADATA_VIEW,
   judgeCatalogs,
@@ -36,6 +38,9 @@ function isBlank(text: string): boolean {
 }
 
 export class LookupRun {
+  /** What the user's own files gave this run. */
+  private local: LocalFind | null = null;
+
   constructor(
     private readonly track: MediaSession,
     private readonly ticket: RunTicket,
@@ -47,11 +52,18 @@ export class LookupRun {
     display.clear();
     chooser.forget();
     display.searching();
-    if (isBlank(this.track.artist) || isBlank(this.track.title)) {
-      display.showView(INCOMPLETE_METADATA_VIEW);
-      return;
-    }
     try {
+      // Without the local source nothing waits here, so a run that asks no source ends at once.
+      const local = this.localEntry();
+      if (local !== null) {
+        const found = await settle(() => local.source.find(this.track));
+        this.local = found.ok ? found.value : null;
+        if (!this.ticket.newest()) return;
+      }
+      if (this.local?.timed === true || isBlank(this.track.artist) || isBlank(this.track.title)) {
+        this.endWithoutNetwork();
+        return;
+      }
       const verdict = await this.askSources();
       if (!this.ticket.newest()) return;
       this.show(verdict);
@@ -59,6 +71,23 @@ export class LookupRun {
     } catch (error) {
       this.fail(error);
     }
+  }
+
+  /** The user's files are asked only inside the desktop app, and while their switch is on. */
+  private localEntry(): LocalEntry | null {
+    const { context, sources } = this.parts;
+    const local = sources.local ?? null;
+    return context.host !== null && local !== null && local.asked() ? local : null;
+  }
+
+  /** Timed lyrics from the user's files, or a track the network cannot be asked about. */
+  private endWithoutNetwork(): void {
+    if (this.local === null) {
+      this.parts.display.showView(INCOMPLETE_METADATA_VIEW);
+      return;
+    }
+    this.showRecord(this.local.record);
+    this.parts.display.finish();
   }
 
   /** Every source starts before the run waits for any of them. */
@@ -79,6 +108,7 @@ export class LookupRun {
       lrclib,
       sources.extras.map((extra, index) => ({ outcome: extras[index] ?? NOT_ASKED, failureNote: extra.failureNote })),
       this.catalogsAsked(),
+      this.local?.record ?? null,
     );
   }
 
@@ -95,7 +125,8 @@ export class LookupRun {
   }
 
   private showRecord(record: LyricRecord): void {
-    this.parts.display.showRecord(record, false);
+    const announced = record === this.local?.record ? this.local.status : undefined;
+    this.parts.display.showRecord(record, false, announced);
     this.parts.chooser.select(record);
   }
 

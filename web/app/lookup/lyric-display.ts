@@ -24,8 +24,8 @@ export class LyricDisplay {
     this.context.refreshTrackDisplay();
   }
 
-  /** Makes one record the shown lyrics; `manual` when the user picked it. */
-  showRecord(record: LyricRecord, manual: boolean): void {
+  /** Makes one record the shown lyrics; `manual` when the user picked it, `status` when it is announced otherwise. */
+  showRecord(record: LyricRecord, manual: boolean, status?: string): void {
     const { state, elements } = this.context;
     const view = recordView(record, manual);
     state.plainLyrics = view.plainLyrics;
@@ -34,7 +34,7 @@ export class LyricDisplay {
     state.lyricLines = view.lines;
     this.context.invalidateLineWindow();
     state.syncState = view.syncState;
-    this.context.showStatus(view.status);
+    this.context.showStatus(status ?? view.status);
     this.context.refreshTrackDisplay();
   }
 

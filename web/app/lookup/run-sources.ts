@@ -1,9 +1,11 @@
 /**
- * The sources one lookup run asks, and when: LRCLIB always, the further
- * sources beside it while their switches allow, and the host's catalogs as
- * the fallback for word timings.
+ * The sources one lookup run asks, and when: the user's own files first
+ * while their switch allows, then LRCLIB always, the further sources beside
+ * it while their switches allow, and the host's catalogs as the fallback for
+ * word timings.
  */
 import type { ShellContext } from '../seams';
+import { hostLocalSource, type LocalSource } from './local-source';
 import { expandedSourceFailureNote } from './lookup-outcome';
 import {
   amllTtmlSource,
@@ -23,7 +25,16 @@ export interface ExtraSource {
   failureNote?: (errorText: string) => string;
 }
 
+/** The user's own files, asked before the network. */
+export interface LocalEntry {
+  source: LocalSource;
+  /** Read when a run starts. */
+  asked(): boolean;
+}
+
 export interface LookupSources {
+  /** None outside the shell, where there are no files to ask. */
+  local?: LocalEntry | null;
   lrclib: LrclibSource;
   /** In priority order: at equal quality the earlier source's record is shown. */
   extras: readonly ExtraSource[];
@@ -32,8 +43,9 @@ export interface LookupSources {
 }
 
 export function defaultLookupSources(context: ShellContext): LookupSources {
-  const { elements } = context;
+  const { elements, host } = context;
   return {
+    local: host === null ? null : { source: hostLocalSource(host), asked: () => elements.localLyrics.checked },
     lrclib: lrclibSource(),
     extras: [
       {
@@ -43,6 +55,6 @@ export function defaultLookupSources(context: ShellContext): LookupSources {
       },
       { source: amllTtmlSource(), asked: () => true },
     ],
-    catalogs: hostCatalogSource(context.host),
+    catalogs: hostCatalogSource(host),
   };
 }
