@@ -507,6 +507,12 @@ describe('lyrics from local files', () => {
   const PLAIN: LocalLyrics = { origin: 'sidecar', name: 'Song.txt', format: 'text', text: 'Hello from my files' };
   const PLAIN_TAGS: LocalLyrics = { ...PLAIN, origin: 'tags', name: 'Song.flac' };
   const LOCAL_ID = '-1000005';
+  const SHOWN_FROM_FILE = {
+    sync: 'LYRICS \u00b7 MANUAL SCROLL',
+    status: 'Found local lyrics: Song.txt.',
+    selected: LOCAL_ID,
+    plain: 'Hello from my files',
+  };
 
   /** Requests of the network sources and the catalogs, counted together. */
   const networkCalls = (page: Page): number =>
@@ -599,33 +605,24 @@ describe('lyrics from local files', () => {
       lrclib: answer(null),
       amll: null,
       catalogs: null,
-      sync: 'LYRICS \u00b7 MANUAL SCROLL',
-      status: 'Found local lyrics: Song.txt.',
+      ...SHOWN_FROM_FILE,
       options: ['', LOCAL_ID],
-      selected: LOCAL_ID,
-      plain: 'Hello from my files',
     },
     {
       name: "plain local lyrics stand in for LRCLIB's plain ones",
       lrclib: answer(lrclibPlain),
       amll: null,
       catalogs: null,
-      sync: 'LYRICS \u00b7 MANUAL SCROLL',
-      status: 'Found local lyrics: Song.txt.',
+      ...SHOWN_FROM_FILE,
       options: ['', LOCAL_ID, '13'],
-      selected: LOCAL_ID,
-      plain: 'Hello from my files',
     },
     {
       name: 'plain local lyrics are shown, not a failure, when LRCLIB fails',
       lrclib: new Error('Lyrics service returned HTTP 400.'),
       amll: null,
       catalogs: null,
-      sync: 'LYRICS \u00b7 MANUAL SCROLL',
-      status: 'Found local lyrics: Song.txt.',
+      ...SHOWN_FROM_FILE,
       options: ['', LOCAL_ID],
-      selected: LOCAL_ID,
-      plain: 'Hello from my files',
     },
   ])('$name', async (c) => {
     const local = new FakeLocalHost();
@@ -642,14 +639,14 @@ describe('lyrics from local files', () => {
       page.catalogs.last().answer(c.catalogs);
     }
     await run;
-    const seen = shown(page);
-    expect({ sync: seen.sync, status: seen.status, options: seen.options.map(([value]) => value), selected: seen.selected }).toEqual({
+    const { options, ...seen } = shown(page);
+    expect({ ...seen, values: options.map(([value]) => value), plain: page.state.plainLyrics }).toMatchObject({
       sync: c.sync,
       status: c.status,
-      options: c.options,
+      values: c.options,
       selected: c.selected,
+      plain: c.plain,
     });
-    expect(page.state.plainLyrics).toBe(c.plain);
   });
 
   test("plain lyrics from the tags say where they came from", async () => {
