@@ -6,9 +6,6 @@
 import type { PageElements } from '../page/page-elements';
 import { STORAGE_KEYS } from '../settings/setting-values';
 
-export const EXPANDED_PROVIDER_KEY = 'mirl-expanded-provider';
-export const ADDITIONAL_CATALOGS_KEY = 'mirl-additional-catalogs';
-
 export interface LyricToolActions {
   /** The value of the option the user selected in `#lyric-matches`. */
   recordingChosen(value: string): void;
@@ -36,8 +33,8 @@ export function installLyricTools(elements: ToolElements, storage: Storage | nul
   elements.retryLyrics.addEventListener('click', () => actions.retry());
   const switches: [HTMLInputElement, string][] = [
     [elements.localLyrics, STORAGE_KEYS.localLyrics],
-    [elements.expandedProvider, EXPANDED_PROVIDER_KEY],
-    [elements.additionalCatalogs, ADDITIONAL_CATALOGS_KEY],
+    [elements.expandedProvider, STORAGE_KEYS.expandedProvider],
+    [elements.additionalCatalogs, STORAGE_KEYS.additionalCatalogs],
   ];
   for (const [input, key] of switches) {
     input.addEventListener('change', () => {
