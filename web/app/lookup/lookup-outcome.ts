@@ -36,6 +36,11 @@ export const INCOMPLETE_METADATA_VIEW: Readonly<StatusView> = {
   status: 'This player has not shared an artist and title. You can import an LRC file.',
 };
 
+/** A track without a title or an artist, which no service can be asked about. */
+export function lacksNames(track: { title: string; artist: string }): boolean {
+  return track.title.trim() === '' || track.artist.trim() === '';
+}
+
 export const NOTHING_FOLLOWED_TEXT = 'Start music in a player to look up its lyrics.';
 
 /** "LRCLIB" for LRCLIB's own records, which carry no label. */

@@ -10,13 +10,17 @@ import type { LyricLine, LyricRecord } from '../../lyrics/model';
 import type { MediaSession } from '../session/media-session';
 import type { LyricLookup, ShellContext } from '../seams';
 import { LookupGate } from './lookup-gate';
-import { NOTHING_FOLLOWED_TEXT } from './lookup-outcome';
-import { LookupRun, type RunParts } from './lookup-run';
+import { NOTHING_FOLLOWED_TEXT, lacksNames } from './lookup-outcome';
+import { LookupRun, type RunParts, type RunStart } from './lookup-run';
 import { LyricDisplay } from './lyric-display';
 import { IMPORT_TOO_LARGE_TEXT, MAX_IMPORT_BYTES, importView, parseLyricFile } from './lyric-import';
 import { installLyricTools, pageStorage } from './lyric-tools';
 import { RecordingChooser } from './recording-chooser';
 import { defaultLookupSources, type LookupSources } from './run-sources';
+import { importedRecord } from '../library/library-record';
+import { openLyricLibrary } from '../library/lyric-library';
+import { LibraryMemory } from './library-memory';
+import { lyricsToKeep } from './library-outcome';
 
 export type { ExtraSource, LookupSources } from './run-sources';
 
@@ -24,11 +28,14 @@ export interface LookupDependencies {
   sources: LookupSources;
   /** Where the source switches are stored. */
   storage: Storage | null;
+  /** The lyric library; by default the web view's own, opened when the lookup is made. */
+  memory: LibraryMemory;
 }
 
 export interface LyricLookupRun extends LyricLookup {
   applyLyricRecord(record: LyricRecord, manual: boolean): void;
   importLyricsFile(): Promise<void>;
+  readonly memory: LibraryMemory;
 }
 
 class LyricLookupController implements LyricLookupRun {
@@ -39,17 +46,19 @@ class LyricLookupController implements LyricLookupRun {
     private readonly context: ShellContext,
     sources: LookupSources,
     private readonly storage: Storage | null,
+    readonly memory: LibraryMemory,
   ) {
     this.parts = {
       context,
       sources,
       display: new LyricDisplay(context),
       chooser: new RecordingChooser(context.elements),
+      memory,
     };
   }
 
   lookUpLyrics(track: MediaSession): Promise<void> {
-    return new LookupRun(track, this.gate.open(), this.parts).run();
+    return this.runLookup(track, 'library');
   }
 
   cancelLookup(): void {
@@ -83,7 +92,14 @@ class LyricLookupController implements LyricLookupRun {
       if (newest()) display.status(failureText(error));
       return;
     }
-    if (newest()) display.showImported(lines, importView(lines, file.name));
+    if (!newest()) return;
+    // The plain lyrics stay as they were; they come back with the file's lines.
+    const standingPlain = this.context.state.plainLyrics;
+    display.showImported(lines, importView(lines, file.name));
+    const track = this.rememberedTrack();
+    if (track === null) return;
+    const record = { ...importedRecord(track, lines), plainLyrics: standingPlain === '' ? null : standingPlain };
+    await this.memory.keep(track, lyricsToKeep(record, [], 'imported'));
   }
 
   installHandlers(): void {
@@ -92,11 +108,12 @@ class LyricLookupController implements LyricLookupRun {
       retry: () => {
         const track = this.followedCopy();
         if (track === null) this.parts.display.status(NOTHING_FOLLOWED_TEXT);
-        else void this.lookUpLyrics(track);
+        else void this.runLookup(track, 'afresh');
       },
+      // The user asks for other sources: what the library kept from the old ones would hide them.
       sourceSwitched: () => {
         const track = this.followedCopy();
-        if (track !== null) void this.lookUpLyrics(track);
+        if (track !== null) void this.runLookup(track, 'afresh');
       },
       importFile: () => void this.importLyricsFile(),
     });
@@ -110,7 +127,20 @@ class LyricLookupController implements LyricLookupRun {
       this.applyLyricRecord(chosen, true);
     } catch (error) {
       this.parts.display.status(failureText(error));
+      return;
     }
+    const track = this.rememberedTrack();
+    if (track !== null) void this.memory.keep(track, lyricsToKeep(chosen, this.parts.chooser.list(), 'picked'));
+  }
+
+  private runLookup(track: MediaSession, start: RunStart): Promise<void> {
+    return new LookupRun(track, this.gate.open(), this.parts, start).run();
+  }
+
+  /** The followed track, when the library may keep lyrics for it: one the services could be asked about. */
+  private rememberedTrack(): MediaSession | null {
+    const track = this.followedCopy();
+    return track === null || lacksNames(track) ? null : track;
   }
 
   private followedCopy(): MediaSession | null {
@@ -125,5 +155,7 @@ export function createLyricLookup(
 ): LyricLookupRun {
   const sources = dependencies.sources ?? defaultLookupSources(context);
   const storage = dependencies.storage === undefined ? pageStorage() : dependencies.storage;
-  return new LyricLookupController(context, sources, storage);
+  // Opening only starts here: the first paint never waits for the store.
+  const memory = dependencies.memory ?? new LibraryMemory(openLyricLibrary());
+  return new LyricLookupController(context, sources, storage, memory);
 }
