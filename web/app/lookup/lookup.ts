@@ -35,6 +35,8 @@ export interface LookupDependencies {
 export interface LyricLookupRun extends LyricLookup {
   applyLyricRecord(record: LyricRecord, manual: boolean): void;
   importLyricsFile(): Promise<void>;
+  /** "Retry lyrics": the services are asked again, whatever the library holds. */
+  retryLyrics(): Promise<void>;
   readonly memory: LibraryMemory;
 }
 
@@ -102,14 +104,17 @@ class LyricLookupController implements LyricLookupRun {
     await this.memory.keep(track, lyricsToKeep(record, [], 'imported'));
   }
 
+  retryLyrics(): Promise<void> {
+    const track = this.followedCopy();
+    if (track !== null) return this.runLookup(track, 'afresh');
+    this.parts.display.status(NOTHING_FOLLOWED_TEXT);
+    return Promise.resolve();
+  }
+
   installHandlers(): void {
     installLyricTools(this.context.elements, this.storage, {
       recordingChosen: (value) => this.chooseRecording(value),
-      retry: () => {
-        const track = this.followedCopy();
-        if (track === null) this.parts.display.status(NOTHING_FOLLOWED_TEXT);
-        else void this.runLookup(track, 'afresh');
-      },
+      retry: () => void this.retryLyrics(),
       // The user asks for other sources: what the library kept from the old ones would hide them.
       sourceSwitched: () => {
         const track = this.followedCopy();
