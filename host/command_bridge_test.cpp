@@ -363,6 +363,70 @@ struct FakeWindow {
   }
 };
 
+// The one table reaches every command; the window operations wait for the window's thread to
+// run them, and are no worker lane's.
+TEST(CommandTable, EveryCommandHasItsLaneAndWindowOperationsRunOnTheMainThread) {
+  FakeHost host;
+  FakeWindow window;
+  const HostHandlers handlers{.commands = host.handlers(), .window = window.handlers()};
+  struct Case {
+    const char* name;
+    json args;
+    Lane lane;
+  };
+  for (const auto& [name, args, lane] :
+       {Case{"media_sessions", json::object(), Lane::sessions},
+        Case{"media_control", {{"id", "demo"}, {"action", "next"}}, Lane::control},
+        Case{"media_seek", {{"id", "demo"}, {"position", 1}}, Lane::control},
+        Case{"media_artwork",
+             {{"id", "i"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}},
+             Lane::artwork},
+        Case{"lyric_catalog",
+             {{"source", "s"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}, {"duration", 1}},
+             Lane::catalog},
+        Case{"set_always_on_top", {{"value", true}}, Lane::main},
+        Case{"set_fullscreen", {{"value", true}}, Lane::main},
+        Case{"is_fullscreen", json::object(), Lane::main}}) {
+    auto dispatch = prepare_call(handlers, name, args);
+    auto* job = std::get_if<CommandJob>(&dispatch);
+    ASSERT_NE(job, nullptr) << name;
+    EXPECT_EQ(job->lane, lane) << name;
+    EXPECT_TRUE(job->run().ok()) << name;
+    // Only the worker commands' side of the table is prepare_command's.
+    EXPECT_EQ(std::holds_alternative<NotACommand>(prepare_command(host.handlers(), name, args)),
+              lane == Lane::main)
+        << name;
+  }
+  EXPECT_TRUE(window.above);
+  EXPECT_TRUE(window.fullscreen);
+}
+
+TEST(CommandTable, AWindowOperationWaitsForItsRunAndChecksItsArgumentFirst) {
+  FakeWindow window;
+  const HostHandlers handlers{.commands = {}, .window = window.handlers()};
+  auto dispatch = prepare_call(handlers, "set_fullscreen", {{"value", true}});
+  ASSERT_TRUE(std::holds_alternative<CommandJob>(dispatch));
+  EXPECT_FALSE(window.fullscreen) << "decoding must not run the command";
+  EXPECT_EQ(std::get<CommandJob>(dispatch).run().value(), "null");
+  EXPECT_TRUE(window.fullscreen);
+
+  const auto refused = prepare_call(handlers, "set_always_on_top", json::object());
+  ASSERT_TRUE(std::holds_alternative<Failure>(refused));
+  EXPECT_EQ(std::get<Failure>(refused).text,
+            "invalid args `value` for command `set_always_on_top`: command set_always_on_top "
+            "missing required key value");
+  EXPECT_FALSE(window.above);
+}
+
+TEST(CommandTable, AnyOtherNameIsNoCommandAndAnswersTheShellsTexts) {
+  const HostHandlers handlers{};
+  for (const auto* name : {"Media_sessions", "nope", "", "is_fullscreen "}) {
+    EXPECT_TRUE(std::holds_alternative<NotACommand>(prepare_call(handlers, name, json()))) << name;
+    EXPECT_EQ(unknown_command(name).text, std::string("Command ") + name + " not found");
+  }
+  EXPECT_EQ(unknown_command("media_sessions\n").text, control_character_name_text);
+}
+
 TEST(ShellCommands, WindowOperationsSwitchAndQuery) {
   FakeWindow window;
   const auto handlers = window.handlers();

@@ -23,6 +23,8 @@ inline constexpr int max_running(bridge::Lane lane) {
       return 4;
     case bridge::Lane::catalog:
       return 4;
+    case bridge::Lane::main:  // no pool: the window's thread runs these inside the dispatch
+      return 0;
   }
   return 1;
 }

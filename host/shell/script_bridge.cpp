@@ -63,7 +63,7 @@ bool is_from_start_document(WebKitWebView* view) {
 }  // namespace
 
 ScriptBridge::ScriptBridge(bridge::CommandHandlers commands, bridge::WindowHandlers window)
-    : commands_(std::move(commands)), window_(std::move(window)) {}
+    : handlers_{.commands = std::move(commands), .window = std::move(window)} {}
 
 void ScriptBridge::attach(WebKitUserContentManager* manager, WebKitWebView* view,
                           const config::ServiceAddresses& services, const std::string& notice) {
@@ -107,17 +107,20 @@ void ScriptBridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply) 
     send_answer(reply, message, Failure{call.error()});
     return;
   }
-  auto prepared = bridge::prepare_command(commands_, call.value().command, call.value().args);
+  auto prepared = bridge::prepare_call(handlers_, call.value().command, call.value().args);
   if (auto* failure = std::get_if<Failure>(&prepared)) {
     send_answer(reply, message, *failure);
     return;
   }
   if (std::holds_alternative<bridge::NotACommand>(prepared)) {
-    send_answer(reply, message,
-                bridge::run_shell_command(window_, call.value().command, call.value().args));
+    send_answer(reply, message, bridge::unknown_command(call.value().command));
     return;
   }
   auto& job = std::get<bridge::CommandJob>(prepared);
+  if (job.lane == bridge::Lane::main) {
+    send_answer(reply, message, job.run());
+    return;
+  }
   auto pending = std::make_unique<PendingCall>();
   pending->reply.reset(webkit_script_message_reply_ref(reply));
   pending->message = retain(message);

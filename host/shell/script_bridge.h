@@ -11,10 +11,10 @@
 
 namespace mirl::shell {
 
-// Carries the page's calls to the command bridge and its answers back. The four commands run
-// off the window thread, each on its lane (host/work_lanes.h): media_control on one thread of its
-// own, strictly in arrival order; the others on threads that no other command can fill. Answers
-// are always given on the main loop.
+// Carries the page's calls to the command table and its answers back. The window operations run
+// at once on the window's thread; every other command runs off it, on its lane
+// (host/work_lanes.h): media_control on one thread of its own, strictly in arrival order; the
+// others on threads that no other command can fill. Answers are always given on the main loop.
 class ScriptBridge {
  public:
   ScriptBridge(bridge::CommandHandlers commands, bridge::WindowHandlers window);
@@ -32,8 +32,7 @@ class ScriptBridge {
                              WebKitScriptMessageReply* reply, gpointer self);
   void dispatch(JSCValue* message, WebKitScriptMessageReply* reply);
 
-  bridge::CommandHandlers commands_;
-  bridge::WindowHandlers window_;
+  bridge::HostHandlers handlers_;
   WebKitWebView* view_ = nullptr;
   WorkLanes lanes_;
 };
