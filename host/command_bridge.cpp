@@ -214,6 +214,16 @@ Result<std::string> run_lyric_catalog(const HostHandlers& handlers,
   return catalog_answer_json(answer.value());
 }
 
+Result<std::string> read_session_id(const ArgumentReader& args) {
+  return args.string("id");
+}
+
+Result<std::string> run_local_lyrics(const HostHandlers& handlers, const std::string& id) {
+  const auto found = handlers.commands.local_lyrics(id);
+  if (!found.ok()) return Failure{found.error()};
+  return found.value() ? dump(lyric_files::to_json(*found.value())) : std::string("null");
+}
+
 Result<bool> read_switch(const ArgumentReader& args) {
   return args.boolean("value");
 }
@@ -238,6 +248,7 @@ struct CommandEntry {
   std::string_view name;
   Lane lane;
   Dispatch (*prepare)(const CommandEntry& entry, const HostHandlers& handlers, const json& args);
+  std::optional<Deadline> deadline = std::nullopt;
 };
 
 // Binds a command's argument reader to its handler: the reader runs at once, inside the dispatch,
@@ -249,7 +260,8 @@ Dispatch prepare(const CommandEntry& entry, const HostHandlers& handlers, const 
   if (!decoded.ok()) return Failure{decoded.error()};
   return CommandJob{entry.lane, guarded([handlers, decoded = std::move(decoded).value()]() {
                       return run(handlers, decoded);
-                    })};
+                    }),
+                    entry.deadline};
 }
 
 // Every command the page may call. Adding one is an entry here and its reader and handler above.
@@ -261,6 +273,8 @@ constexpr std::array command_table = {
     CommandEntry{"media_seek", Lane::control, &prepare<read_seek, run_media_seek>},
     CommandEntry{"media_artwork", Lane::artwork, &prepare<read_artwork, run_media_artwork>},
     CommandEntry{"lyric_catalog", Lane::catalog, &prepare<read_catalog_request, run_lyric_catalog>},
+    CommandEntry{"local_lyrics", Lane::lyric_files, &prepare<read_session_id, run_local_lyrics>,
+                 local_lyrics_deadline},
     CommandEntry{"set_always_on_top", Lane::main, &prepare<read_switch, run_set_always_on_top>},
     CommandEntry{"set_fullscreen", Lane::main, &prepare<read_switch, run_set_fullscreen>},
     CommandEntry{"is_fullscreen", Lane::main, &prepare<read_nothing, run_is_fullscreen>},

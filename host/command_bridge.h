@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host/catalog/catalog_records.h"
+#include "host/lyric_files/local_lyrics.h"
 #include "host/media/media_session.h"
 #include "host/result.h"
 
@@ -26,6 +28,10 @@ struct CommandHandlers {
       media_artwork;
   std::function<Result<catalog::CatalogAnswer>(const catalog::CatalogRequest& request)>
       lyric_catalog;
+  // The lyrics the user keeps in their own files for the track the session plays; nothing when
+  // there are none or none can be read.
+  std::function<Result<std::optional<lyric_files::LocalLyrics>>(std::string_view id)> local_lyrics =
+      nullptr;
 };
 
 // The window operations the shell opens to the page. They touch GTK, so they run on the window's
@@ -46,13 +52,21 @@ struct HostHandlers {
 // keep another waiting: many slow artwork fetches or catalog calls never hold up a snapshot, and
 // transport calls are answered strictly in their order of arrival on their one thread.
 enum class Lane {
-  sessions,  // media_sessions
-  control,   // media_control and media_seek, one call at a time
-  artwork,   // media_artwork, a few at a time
-  catalog,   // lyric_catalog, whose gate admits two at a time
+  sessions,     // media_sessions
+  control,      // media_control and media_seek, one call at a time
+  artwork,      // media_artwork, a few at a time
+  catalog,      // lyric_catalog, whose gate admits two at a time
+  lyric_files,  // local_lyrics, a few at a time, so a slow disk holds up only lyric lookups
   // The window's own thread, inside the dispatch: the window operations. No worker lane
   // (host/work_lanes.h) runs these.
   main,
+};
+
+// How long the page waits for a command at most: by then it is answered `answer` (JSON text),
+// and the work's own answer, when it comes, is dropped.
+struct Deadline {
+  std::chrono::milliseconds after;
+  std::string_view answer;
 };
 
 // A decoded call ready to run; running it answers the JSON text of the reply or the error text.
@@ -60,7 +74,12 @@ enum class Lane {
 struct CommandJob {
   Lane lane = Lane::sessions;
   std::function<Result<std::string>()> run;
+  std::optional<Deadline> deadline = std::nullopt;
 };
+
+// local_lyrics reads the user's disks, which may be slow or hang (a sleeping drive, a network
+// mount): the page then goes on to the network as if no file were there.
+inline constexpr Deadline local_lyrics_deadline{std::chrono::seconds(3), "null"};
 
 // The name is none of the table's commands: the shell turns it away.
 struct NotACommand {};

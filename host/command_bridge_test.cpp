@@ -55,6 +55,14 @@ struct FakeHost {
           catalog_request = request;
           return catalog::CatalogAnswer{404, ""};
         },
+        .local_lyrics =
+            [this](std::string_view id) -> Result<std::optional<lyric_files::LocalLyrics>> {
+          calls.push_back("local " + std::string(id));
+          if (id == "gone") return Failure{"This player is no longer available."};
+          if (id == "none") return std::optional<lyric_files::LocalLyrics>{};
+          return std::optional<lyric_files::LocalLyrics>{
+              lyric_files::LocalLyrics{"tags", "Song.flac", "lrc", "[00:01.00]Hi \xff\n"}};
+        },
     };
   }
 };
@@ -214,6 +222,40 @@ TEST(CommandBridge, CatalogPassesEveryFieldAndAnswersStatusThenBody) {
   EXPECT_EQ(host.catalog_request.duration, 201.5);
 }
 
+// The record comes in its four keys in order, its text made valid UTF-8; nothing found is null,
+// and a gone player's text is passed on unchanged. Only local_lyrics has a deadline: a slow disk
+// answers null as nothing found does.
+TEST(CommandBridge, LocalLyricsAnswersTheRecordOrNullOnItsOwnLaneByADeadline) {
+  FakeHost host;
+  auto dispatch = prepare_command(host.handlers(), "local_lyrics", {{"id", "demo"}, {"url", "x"}});
+  auto* job = std::get_if<CommandJob>(&dispatch);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->lane, Lane::lyric_files);
+  ASSERT_TRUE(job->deadline.has_value());
+  EXPECT_EQ(job->deadline->after, std::chrono::seconds(3));
+  EXPECT_EQ(job->deadline->answer, "null");
+  EXPECT_TRUE(host.calls.empty()) << "decoding must not run the command";
+  EXPECT_EQ(job->run().value(),
+            "{\"origin\":\"tags\",\"name\":\"Song.flac\",\"format\":\"lrc\","
+            "\"text\":\"[00:01.00]Hi \xef\xbf\xbd\\n\"}");
+  EXPECT_EQ(call(host.handlers(), "local_lyrics", {{"id", "none"}}).value(), "null");
+  EXPECT_EQ(call(host.handlers(), "local_lyrics", {{"id", "gone"}}).error(),
+            "This player is no longer available.");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"local demo", "local none", "local gone"}));
+  for (const auto* name : {"media_sessions", "media_control", "media_artwork", "lyric_catalog"}) {
+    const auto other = prepare_command(host.handlers(), name,
+                                       {{"id", "i"},
+                                        {"action", "next"},
+                                        {"source", "s"},
+                                        {"title", "t"},
+                                        {"artist", "a"},
+                                        {"album", "l"},
+                                        {"duration", 1}});
+    ASSERT_TRUE(std::holds_alternative<CommandJob>(other)) << name;
+    EXPECT_FALSE(std::get<CommandJob>(other).deadline.has_value()) << name;
+  }
+}
+
 struct ArgumentCase {
   const char* command;
   const char* args;
@@ -283,6 +325,12 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"source":"s","title":"t","artist":"a","album":"l","duration":"200"})",
                      "invalid args `duration` for command `lyric_catalog`: expected a number, "
                      "found string"},
+        ArgumentCase{"local_lyrics", R"({})",
+                     "invalid args `id` for command `local_lyrics`: command local_lyrics missing "
+                     "required key id"},
+        ArgumentCase{"local_lyrics", R"({"id":7})",
+                     "invalid args `id` for command `local_lyrics`: expected a string, found "
+                     "number"},
         ArgumentCase{"lyric_catalog", R"({"title":"t","duration":true})",
                      "invalid args `source` for command `lyric_catalog`: command lyric_catalog "
                      "missing required key source"}));
@@ -384,6 +432,7 @@ TEST(CommandTable, EveryCommandHasItsLaneAndWindowOperationsRunOnTheMainThread) 
         Case{"lyric_catalog",
              {{"source", "s"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}, {"duration", 1}},
              Lane::catalog},
+        Case{"local_lyrics", {{"id", "demo"}}, Lane::lyric_files},
         Case{"set_always_on_top", {{"value", true}}, Lane::main},
         Case{"set_fullscreen", {{"value", true}}, Lane::main},
         Case{"is_fullscreen", json::object(), Lane::main}}) {

@@ -12,12 +12,16 @@ namespace {
 constexpr const char* handler_name = "mirl";
 
 // One call in flight. The WebKit objects are touched only on the main thread: the worker
-// fills in the answer, and the main loop replies and lets them go.
+// fills in the answer, and the main loop replies and lets them go. A call with a deadline is
+// answered by whichever comes first on the main loop, its work or its deadline; the reply is
+// gone once it has been given.
 struct PendingCall {
   ScriptReplyPtr reply;
   GObjectPtr<JSCValue> message;
   std::function<Result<std::string>()> run;
   std::optional<Result<std::string>> answer;
+  std::string deadline_answer;
+  guint deadline_source = 0;
 };
 
 void send_answer(WebKitScriptMessageReply* reply, JSCValue* message,
@@ -31,13 +35,37 @@ void send_answer(WebKitScriptMessageReply* reply, JSCValue* message,
   webkit_script_message_reply_return_value(reply, text.get());
 }
 
+// Replies once, and lets the WebKit objects go here: the task may be finalized on a worker
+// thread.
+void answer_call(PendingCall& call, const Result<std::string>& answer) {
+  if (!call.reply) return;
+  send_answer(call.reply.get(), call.message.get(), answer);
+  call.reply.reset();
+  call.message.reset();
+}
+
 void finish_call(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
   auto* call = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
-  send_answer(call->reply.get(), call->message.get(),
-              call->answer.value_or(Failure{"The command ended without an answer."}));
-  // The task may be finalized on a worker thread; the WebKit objects must go here.
-  call->reply.reset();
-  call->message.reset();
+  if (call->deadline_source != 0) g_source_remove(call->deadline_source);
+  call->deadline_source = 0;
+  answer_call(*call, call->answer.value_or(Failure{"The command ended without an answer."}));
+}
+
+gboolean on_deadline(gpointer task) {
+  auto* call = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(task)));
+  call->deadline_source = 0;
+  answer_call(*call, call->deadline_answer);
+  return G_SOURCE_REMOVE;
+}
+
+// Answers the call at its deadline unless its work has answered by then. The timer holds the task
+// until it fires or is removed.
+void start_deadline(GTask* task, const bridge::Deadline& deadline) {
+  auto* call = static_cast<PendingCall*>(g_task_get_task_data(task));
+  call->deadline_answer = std::string(deadline.answer);
+  call->deadline_source =
+      g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(deadline.after.count()),
+                         on_deadline, g_object_ref(task), g_object_unref);
 }
 
 void run_call(GTask* task) {
@@ -127,6 +155,7 @@ void ScriptBridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply) 
   pending->run = std::move(job.run);
   // The lane's work holds the task until it has run; a task dropped at exit goes with it.
   const std::shared_ptr<GTask> task(make_task(std::move(pending)).release(), g_object_unref);
+  if (job.deadline) start_deadline(task.get(), *job.deadline);
   lanes_.push(job.lane, [task] { run_call(task.get()); });
 }
 

@@ -16,6 +16,7 @@
 #include "host/app_config.h"
 #include "host/catalog/catalog_client.h"
 #include "host/command_bridge.h"
+#include "host/lyric_files/session_lyrics.h"
 #include "host/media/media_bridge.h"
 #include "host/platform/windowed_media_backend.h"
 #include "host/shell/document_scheme.h"
@@ -43,6 +44,12 @@ bridge::CommandHandlers production_commands() {
             return media->media_artwork(id, title, artist, album);
           },
       .lyric_catalog = catalog::lyric_catalog,
+      .local_lyrics =
+          [media, home = std::string(g_get_home_dir())](std::string_view id) {
+            return lyric_files::session_local_lyrics(
+                [&media](std::string_view session) { return media->session_track(session); }, id,
+                home, lyric_files::find_local_lyrics);
+          },
   };
 }
 
