@@ -242,6 +242,16 @@ Result<std::string> run_is_fullscreen(const HostHandlers& handlers, const NoArgu
   return boolean_answer(handlers.window.is_fullscreen());
 }
 
+Result<lyrics_bus::LyricsState> read_lyrics_state(const ArgumentReader& args) {
+  return lyrics_bus::decode_lyrics_state(args.record());
+}
+
+Result<std::string> run_lyrics_state(const HostHandlers& handlers,
+                                     const lyrics_bus::LyricsState& state) {
+  handlers.window.show_lyrics_state(state);
+  return boolean_answer(true);
+}
+
 // ---- The command table ------------------------------------------------------------------------
 
 struct CommandEntry {
@@ -278,6 +288,8 @@ constexpr std::array command_table = {
     CommandEntry{"set_always_on_top", Lane::main, &prepare<read_switch, run_set_always_on_top>},
     CommandEntry{"set_fullscreen", Lane::main, &prepare<read_switch, run_set_fullscreen>},
     CommandEntry{"is_fullscreen", Lane::main, &prepare<read_nothing, run_is_fullscreen>},
+    CommandEntry{lyrics_bus::lyrics_state_command, Lane::main,
+                 &prepare<read_lyrics_state, run_lyrics_state>},
 };
 
 const CommandEntry* find_command(std::string_view name) {

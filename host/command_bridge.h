@@ -11,6 +11,7 @@
 
 #include "host/catalog/catalog_records.h"
 #include "host/lyric_files/local_lyrics.h"
+#include "host/lyrics_bus/lyrics_state.h"
 #include "host/media/media_session.h"
 #include "host/result.h"
 
@@ -40,6 +41,9 @@ struct WindowHandlers {
   std::function<void(bool on)> set_always_on_top;
   std::function<void(bool on)> set_fullscreen;
   std::function<bool()> is_fullscreen;
+  // Hands the lyrics the page shows to the object the window exports on the session bus, which
+  // GDBus serves from the window's thread.
+  std::function<void(const lyrics_bus::LyricsState& state)> show_lyrics_state = nullptr;
 };
 
 // Every handler the command table reaches.
@@ -57,8 +61,8 @@ enum class Lane {
   artwork,      // media_artwork, a few at a time
   catalog,      // lyric_catalog, whose gate admits two at a time
   lyric_files,  // local_lyrics, a few at a time, so a slow disk holds up only lyric lookups
-  // The window's own thread, inside the dispatch: the window operations. No worker lane
-  // (host/work_lanes.h) runs these.
+  // The window's own thread, inside the dispatch: the window operations and lyrics_state. No
+  // worker lane (host/work_lanes.h) runs these.
   main,
 };
 

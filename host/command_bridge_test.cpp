@@ -401,15 +401,27 @@ TEST(CommandBridge, DeeplyNestedArgumentsAreRejectedNotACrash) {
 struct FakeWindow {
   bool above = false;
   bool fullscreen = false;
+  std::vector<lyrics_bus::LyricsState> lyrics;
 
   WindowHandlers handlers() {
     return {
         .set_always_on_top = [this](bool on) { above = on; },
         .set_fullscreen = [this](bool on) { fullscreen = on; },
         .is_fullscreen = [this] { return fullscreen; },
+        .show_lyrics_state =
+            [this](const lyrics_bus::LyricsState& state) { lyrics.push_back(state); },
     };
   }
 };
+
+const json lyrics_record = {{"currentLine", "Is this the real life?"},
+                            {"nextLine", "Is this just fantasy?"},
+                            {"translation", ""},
+                            {"title", "Bohemian Rhapsody"},
+                            {"artist", "Queen"},
+                            {"source", "LRCLIB · LINE SYNC"},
+                            {"playing", true},
+                            {"position", 1.5}};
 
 // The one table reaches every command; the window operations wait for the window's thread to
 // run them, and are no worker lane's.
@@ -435,7 +447,8 @@ TEST(CommandTable, EveryCommandHasItsLaneAndWindowOperationsRunOnTheMainThread) 
         Case{"local_lyrics", {{"id", "demo"}}, Lane::lyric_files},
         Case{"set_always_on_top", {{"value", true}}, Lane::main},
         Case{"set_fullscreen", {{"value", true}}, Lane::main},
-        Case{"is_fullscreen", json::object(), Lane::main}}) {
+        Case{"is_fullscreen", json::object(), Lane::main},
+        Case{"lyrics_state", lyrics_record, Lane::main}}) {
     auto dispatch = prepare_call(handlers, name, args);
     auto* job = std::get_if<CommandJob>(&dispatch);
     ASSERT_NE(job, nullptr) << name;
@@ -465,6 +478,35 @@ TEST(CommandTable, AWindowOperationWaitsForItsRunAndChecksItsArgumentFirst) {
             "invalid args `value` for command `set_always_on_top`: command set_always_on_top "
             "missing required key value");
   EXPECT_FALSE(window.above);
+}
+
+TEST(CommandTable, LyricsStateHandsTheDecodedStateToTheWindowAndAnswersTrue) {
+  FakeWindow window;
+  const HostHandlers handlers{.commands = {}, .window = window.handlers()};
+  auto dispatch = prepare_call(handlers, "lyrics_state", lyrics_record);
+  auto* job = std::get_if<CommandJob>(&dispatch);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->lane, Lane::main);
+  EXPECT_TRUE(window.lyrics.empty()) << "decoding must not run the command";
+  EXPECT_EQ(job->run().value(), "true");
+  const lyrics_bus::LyricsState expected{.current_line = "Is this the real life?",
+                                         .next_line = "Is this just fantasy?",
+                                         .translation = "",
+                                         .title = "Bohemian Rhapsody",
+                                         .artist = "Queen",
+                                         .source = "LRCLIB · LINE SYNC",
+                                         .playing = true,
+                                         .position = 1.5};
+  EXPECT_EQ(window.lyrics, std::vector<lyrics_bus::LyricsState>{expected});
+
+  auto mistyped = lyrics_record;
+  mistyped["playing"] = "yes";
+  EXPECT_EQ(run_shell_command(window.handlers(), "lyrics_state", mistyped).error(),
+            "invalid args `playing` for command `lyrics_state`: expected a boolean, found string");
+  EXPECT_EQ(run_shell_command(window.handlers(), "lyrics_state", json::object()).error(),
+            "invalid args `currentLine` for command `lyrics_state`: command lyrics_state missing "
+            "required key currentLine");
+  EXPECT_EQ(window.lyrics.size(), 1U) << "a rejected state must not reach the window";
 }
 
 TEST(CommandTable, AnyOtherNameIsNoCommandAndAnswersTheShellsTexts) {
