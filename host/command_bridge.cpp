@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "host/control_characters.h"
@@ -117,8 +119,23 @@ Result<NoArguments> read_nothing(const ArgumentReader& /*args*/) {
   return NoArguments{};
 }
 
-std::string boolean_answer(bool value) {
-  return dump(ordered_json(value));
+// The answer of work that answers a boolean, or its failure's text.
+Result<std::string> boolean_answer(const Result<bool>& value) {
+  if (!value.ok()) return Failure{value.error()};
+  return dump(ordered_json(value.value()));
+}
+
+// Reads text arguments into their fields in the order given; the first that is missing or not a
+// text answers why.
+std::optional<Failure> read_texts(
+    const ArgumentReader& args,
+    std::initializer_list<std::pair<std::string_view, std::string*>> fields) {
+  for (const auto& [key, field] : fields) {
+    auto value = args.string(key);
+    if (!value.ok()) return Failure{value.error()};
+    *field = std::move(value).value();
+  }
+  return std::nullopt;
 }
 
 Result<std::string> run_media_sessions(const HostHandlers& handlers, const NoArguments& /*args*/) {
@@ -133,17 +150,15 @@ struct ControlArguments {
 };
 
 Result<ControlArguments> read_control(const ArgumentReader& args) {
-  auto id = args.string("id");
-  if (!id.ok()) return Failure{id.error()};
-  auto action = args.string("action");
-  if (!action.ok()) return Failure{action.error()};
-  return ControlArguments{std::move(id).value(), std::move(action).value()};
+  ControlArguments read;
+  if (auto failure = read_texts(args, {{"id", &read.id}, {"action", &read.action}})) {
+    return *failure;
+  }
+  return read;
 }
 
 Result<std::string> run_media_control(const HostHandlers& handlers, const ControlArguments& args) {
-  const auto accepted = handlers.commands.media_control(args.id, args.action);
-  if (!accepted.ok()) return Failure{accepted.error()};
-  return boolean_answer(accepted.value());
+  return boolean_answer(handlers.commands.media_control(args.id, args.action));
 }
 
 struct SeekArguments {
@@ -160,9 +175,7 @@ Result<SeekArguments> read_seek(const ArgumentReader& args) {
 }
 
 Result<std::string> run_media_seek(const HostHandlers& handlers, const SeekArguments& args) {
-  const auto accepted = handlers.commands.media_seek(args.id, args.position);
-  if (!accepted.ok()) return Failure{accepted.error()};
-  return boolean_answer(accepted.value());
+  return boolean_answer(handlers.commands.media_seek(args.id, args.position));
 }
 
 struct ArtworkArguments {
@@ -174,12 +187,11 @@ struct ArtworkArguments {
 
 Result<ArtworkArguments> read_artwork(const ArgumentReader& args) {
   ArtworkArguments read;
-  for (const auto& [key, field] :
-       {std::pair{"id", &read.id}, std::pair{"title", &read.title},
-        std::pair{"artist", &read.artist}, std::pair{"album", &read.album}}) {
-    auto value = args.string(key);
-    if (!value.ok()) return Failure{value.error()};
-    *field = std::move(value).value();
+  if (auto failure = read_texts(args, {{"id", &read.id},
+                                       {"title", &read.title},
+                                       {"artist", &read.artist},
+                                       {"album", &read.album}})) {
+    return *failure;
   }
   return read;
 }
@@ -194,12 +206,11 @@ Result<std::string> run_media_artwork(const HostHandlers& handlers, const Artwor
 
 Result<catalog::CatalogRequest> read_catalog_request(const ArgumentReader& args) {
   catalog::CatalogRequest request;
-  for (const auto& [key, field] :
-       {std::pair{"source", &request.source}, std::pair{"title", &request.title},
-        std::pair{"artist", &request.artist}, std::pair{"album", &request.album}}) {
-    auto value = args.string(key);
-    if (!value.ok()) return Failure{value.error()};
-    *field = std::move(value).value();
+  if (auto failure = read_texts(args, {{"source", &request.source},
+                                       {"title", &request.title},
+                                       {"artist", &request.artist},
+                                       {"album", &request.album}})) {
+    return *failure;
   }
   const auto duration = args.number("duration");
   if (!duration.ok()) return Failure{duration.error()};

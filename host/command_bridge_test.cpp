@@ -489,14 +489,9 @@ TEST(CommandTable, LyricsStateHandsTheDecodedStateToTheWindowAndAnswersTrue) {
   EXPECT_EQ(job->lane, Lane::main);
   EXPECT_TRUE(window.lyrics.empty()) << "decoding must not run the command";
   EXPECT_EQ(job->run().value(), "true");
-  const lyrics_bus::LyricsState expected{.current_line = "Is this the real life?",
-                                         .next_line = "Is this just fantasy?",
-                                         .translation = "",
-                                         .title = "Bohemian Rhapsody",
-                                         .artist = "Queen",
-                                         .source = "LRCLIB · LINE SYNC",
-                                         .playing = true,
-                                         .position = 1.5};
+  // Decoding itself is lyrics_state's; the window must get exactly what it decodes.
+  const auto expected = lyrics_bus::decode_lyrics_state(lyrics_record).value();
+  EXPECT_EQ(expected.current_line, "Is this the real life?");
   EXPECT_EQ(window.lyrics, std::vector<lyrics_bus::LyricsState>{expected});
 
   auto mistyped = lyrics_record;
