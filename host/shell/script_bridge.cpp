@@ -11,19 +11,6 @@ namespace {
 
 constexpr const char* handler_name = "mirl";
 
-// One call in flight. The WebKit objects are touched only on the main thread: the worker
-// fills in the answer, and the main loop replies and lets them go. A call with a deadline is
-// answered by whichever comes first on the main loop, its work or its deadline; the reply is
-// gone once it has been given.
-struct PendingCall {
-  ScriptReplyPtr reply;
-  GObjectPtr<JSCValue> message;
-  std::function<Result<std::string>()> run;
-  std::optional<Result<std::string>> answer;
-  std::string deadline_answer;
-  guint deadline_source = 0;
-};
-
 void send_answer(WebKitScriptMessageReply* reply, JSCValue* message,
                  const Result<std::string>& answer) {
   if (!answer.ok()) {
@@ -33,53 +20,6 @@ void send_answer(WebKitScriptMessageReply* reply, JSCValue* message,
   const auto text =
       adopt(jsc_value_new_string(jsc_value_get_context(message), answer.value().c_str()));
   webkit_script_message_reply_return_value(reply, text.get());
-}
-
-// Replies once, and lets the WebKit objects go here: the task may be finalized on a worker
-// thread.
-void answer_call(PendingCall& call, const Result<std::string>& answer) {
-  if (!call.reply) return;
-  send_answer(call.reply.get(), call.message.get(), answer);
-  call.reply.reset();
-  call.message.reset();
-}
-
-void finish_call(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
-  auto* call = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
-  if (call->deadline_source != 0) g_source_remove(call->deadline_source);
-  call->deadline_source = 0;
-  answer_call(*call, call->answer.value_or(Failure{"The command ended without an answer."}));
-}
-
-gboolean on_deadline(gpointer task) {
-  auto* call = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(task)));
-  call->deadline_source = 0;
-  answer_call(*call, call->deadline_answer);
-  return G_SOURCE_REMOVE;
-}
-
-// Answers the call at its deadline unless its work has answered by then. The timer holds the task
-// until it fires or is removed.
-void start_deadline(GTask* task, const bridge::Deadline& deadline) {
-  auto* call = static_cast<PendingCall*>(g_task_get_task_data(task));
-  call->deadline_answer = std::string(deadline.answer);
-  call->deadline_source =
-      g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(deadline.after.count()),
-                         on_deadline, g_object_ref(task), g_object_unref);
-}
-
-void run_call(GTask* task) {
-  auto* call = static_cast<PendingCall*>(g_task_get_task_data(task));
-  call->answer = call->run();
-  g_task_return_boolean(task, TRUE);
-}
-
-GObjectPtr<GTask> make_task(std::unique_ptr<PendingCall> call) {
-  auto task = adopt(g_task_new(nullptr, nullptr, finish_call, nullptr));
-  g_task_set_task_data(task.get(), call.release(), [](gpointer data) {
-    std::unique_ptr<PendingCall>(static_cast<PendingCall*>(data));
-  });
-  return task;
 }
 
 // Only the start document may use the bridge; the navigation policy keeps the view there.
@@ -144,19 +84,13 @@ void ScriptBridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply) 
     send_answer(reply, message, bridge::unknown_command(call.value().command));
     return;
   }
-  auto& job = std::get<bridge::CommandJob>(prepared);
-  if (job.lane == bridge::Lane::main) {
-    send_answer(reply, message, job.run());
-    return;
-  }
-  auto pending = std::make_unique<PendingCall>();
-  pending->reply.reset(webkit_script_message_reply_ref(reply));
-  pending->message = retain(message);
-  pending->run = std::move(job.run);
-  // The lane's work holds the task until it has run; a task dropped at exit goes with it.
-  const std::shared_ptr<GTask> task(make_task(std::move(pending)).release(), g_object_unref);
-  if (job.deadline) start_deadline(task.get(), *job.deadline);
-  lanes_.push(job.lane, [task] { run_call(task.get()); });
+  // The reply is let go on the main loop, where the WebKit objects must go.
+  const auto target = std::make_shared<std::pair<ScriptReplyPtr, GObjectPtr<JSCValue>>>(
+      ScriptReplyPtr(webkit_script_message_reply_ref(reply)), retain(message));
+  runner_.run(std::move(std::get<bridge::CommandJob>(prepared)),
+              [target](const Result<std::string>& answer) {
+                send_answer(target->first.get(), target->second.get(), answer);
+              });
 }
 
 std::string host_marker_script(const config::ServiceAddresses& services,

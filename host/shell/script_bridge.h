@@ -6,8 +6,8 @@
 
 #include "host/app_config.h"
 #include "host/command_bridge.h"
+#include "host/shell/command_runner.h"
 #include "host/shell/webkit_handles.h"
-#include "host/work_lanes.h"
 
 namespace mirl::shell {
 
@@ -34,7 +34,7 @@ class ScriptBridge {
 
   bridge::HostHandlers handlers_;
   WebKitWebView* view_ = nullptr;
-  WorkLanes lanes_;
+  CommandRunner runner_;
 };
 
 // The user script that defines window.mirlHost for the page; `notice` is its `notice`, a text
