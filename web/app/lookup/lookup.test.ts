@@ -83,6 +83,7 @@ function startPage({ insideShell = true } = {}): Page {
     resetRenderers: () => shell.push('reset'),
     markLoading: () => shell.push('loading'),
     reducedMotion: () => false,
+    lookUpAgain: () => shell.push('look up again'),
   };
   const lrclib = new FakeLrclib();
   const liriqo = new FakeRecordSource();

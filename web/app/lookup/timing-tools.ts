@@ -32,19 +32,19 @@ function typingInto(target: EventTarget | null): boolean {
 }
 
 export class TimingTools {
-  /** The followed track's offset in seconds, kept current so a frame reads a number, not storage. */
-  offset = 0;
-
   constructor(
     private readonly shell: TimingToolsHost,
     private readonly offsets: LyricOffsets,
   ) {}
 
-  /** Re-reads the followed track's offset and shows it; run whenever the track display is refreshed. */
+  /**
+   * Re-reads the followed track's offset into the page state, so a frame reads a number, not
+   * storage, and shows it; run whenever the track display is refreshed.
+   */
   refresh(): void {
     const { state, elements } = this.shell;
-    this.offset = state.followedId === '' ? 0 : this.offsets.get(offsetKey(state.current));
-    const text = formatOffset(this.offset);
+    state.offset = state.followedId === '' ? 0 : this.offsets.get(offsetKey(state.current));
+    const text = formatOffset(state.offset);
     if (elements.lyricOffset.textContent !== text) elements.lyricOffset.textContent = text;
     // Polls run this twice a second; an equal write still counts as a change of the attribute.
     if (elements.lyricOffset.hidden !== (text === '')) elements.lyricOffset.hidden = text === '';
@@ -66,7 +66,7 @@ export class TimingTools {
   async seekToLyric(time: number): Promise<void> {
     const { state, host } = this.shell;
     if (host === null || state.followedId === '') return;
-    const position = Math.max(0, time - this.offset);
+    const position = Math.max(0, time - state.offset);
     try {
       const accepted = await host.invoke('media_seek', { id: state.followedId, position });
       if (accepted === false) {

@@ -5,7 +5,16 @@
  */
 import { failureText } from '../../lyrics/catalog-chain';
 import type { HostBridge } from '../host-bridge';
+import type { PageState } from '../page-state';
 import type { PageElements } from './page-elements';
+
+type ImmersiveState = Pick<PageState, 'immersive'>;
+
+/** The state first, then the body's class, which the style sheet and the GPU stage go by. */
+function setImmersive(elements: PageElements, state: ImmersiveState, on: boolean): void {
+  state.immersive = on;
+  elements.body.classList.toggle('immersive', on);
+}
 
 export const PIN_UNAVAILABLE = 'Always on top is available in the Windows app.';
 
@@ -32,6 +41,7 @@ export function showListeningRoom(elements: PageElements): void {
 
 export async function toggleFullscreen(
   elements: PageElements,
+  state: ImmersiveState,
   host: HostBridge | null,
   showStatus: (text: string) => void,
 ): Promise<void> {
@@ -40,7 +50,7 @@ export async function toggleFullscreen(
     if (host !== null) {
       const full = (await host.invoke('is_fullscreen')) === true;
       await host.invoke('set_fullscreen', { value: !full });
-      elements.body.classList.toggle('immersive', !full);
+      setImmersive(elements, state, !full);
     } else if (document.fullscreenElement !== null) {
       await document.exitFullscreen();
     } else {
@@ -72,6 +82,7 @@ export async function applyAlwaysOnTop(
 /** Installs the navigation, fullscreen, Escape and always-on-top handlers. */
 export function installWindowControls(
   elements: PageElements,
+  state: ImmersiveState,
   host: HostBridge | null,
   showStatus: (text: string) => void,
 ): void {
@@ -82,13 +93,13 @@ export function installWindowControls(
     event.preventDefault();
     showListeningRoom(elements);
   });
-  elements.fullscreen.addEventListener('click', () => void toggleFullscreen(elements, host, showStatus));
+  elements.fullscreen.addEventListener('click', () => void toggleFullscreen(elements, state, host, showStatus));
   document.addEventListener('fullscreenchange', () => {
-    if (host === null) elements.body.classList.toggle('immersive', document.fullscreenElement !== null);
+    if (host === null) setImmersive(elements, state, document.fullscreenElement !== null);
   });
   document.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape' && host !== null && elements.body.classList.contains('immersive')) {
-      void toggleFullscreen(elements, host, showStatus);
+    if (event.key === 'Escape' && host !== null && state.immersive) {
+      void toggleFullscreen(elements, state, host, showStatus);
     }
   });
   elements.pin.addEventListener('change', () => void applyAlwaysOnTop(elements, host, showStatus));

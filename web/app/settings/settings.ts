@@ -1,8 +1,8 @@
 /**
  * The user's settings: read once at start into the controls, written back the
  * moment a control changes, and the look that follows from them (accent,
- * style preset, reduced motion, album ambience). After start the controls are
- * the truth and storage follows them.
+ * style preset, reduced motion, album ambience). After start each control
+ * writes what it holds into the page state, and storage follows.
  */
 import { selectStylePreset } from '../../render/style-presets';
 import type { ArtworkController, Settings, ShellContext } from '../seams';
@@ -10,6 +10,7 @@ import {
   STORAGE_KEYS as KEYS,
   ambienceStrengthOf,
   isAccent,
+  isStylePreset,
   motionModeOf,
   onOnlyIfTrue,
   onUnlessFalse,
@@ -34,39 +35,52 @@ export function createSettings(
   storage: Storage,
   matchMedia: MatchMedia | null = windowMatchMedia(context.elements.body.ownerDocument),
 ): Settings {
-  const { elements } = context;
+  const { elements, state } = context;
+  const { settings } = state;
   const root = elements.body.ownerDocument.documentElement;
   let storedFlag = false;
   let preference: MediaQueryList | null = null;
-  let reduced = false;
 
   const recompute = (): void => {
-    reduced = storedFlag || (preference?.matches ?? false);
+    state.reducedMotion = storedFlag || (preference?.matches ?? false);
   };
 
   const applyReducedMotion = (): void => {
     recompute();
-    elements.body.classList.toggle('reduce-motion', reduced);
+    elements.body.classList.toggle('reduce-motion', state.reducedMotion);
     // While the system asks for reduced motion the box is ticked again at once, whatever was stored.
-    elements.motion.checked = reduced;
+    elements.motion.checked = state.reducedMotion;
   };
   const onPreferenceChange = (): void => applyReducedMotion();
 
+  // The controls' own readings, so that a value the control adjusts (a colour in capitals, a
+  // strength between steps) is in force exactly as shown.
+  const readAmbienceControls = (): void => {
+    settings.albumAmbience = elements.albumAmbience.checked;
+    settings.ambienceStrength = Number(elements.ambienceStrength.value);
+  };
+
   const applyAmbience = (artwork: ArtworkController): void => {
-    const on = elements.albumAmbience.checked;
-    elements.ambienceStrength.disabled = !on;
+    elements.ambienceStrength.disabled = !settings.albumAmbience;
     elements.ambienceValue.textContent = `${elements.ambienceStrength.value}%`;
-    artwork.configure(on, Number(elements.ambienceStrength.value) / 100);
+    artwork.configure(settings.albumAmbience, settings.ambienceStrength / 100);
   };
 
   const chooseStyle = (button: HTMLButtonElement): void => {
     selectStylePreset(elements, button);
     const style = button.dataset['style'];
+    if (isStylePreset(style)) settings.style = style;
     if (style !== undefined) storage.setItem(KEYS.style, style);
   };
 
   const setAccent = (colour: string): void => {
     root.style.setProperty('--accent', colour);
+    settings.accent = elements.accent.value;
+  };
+
+  const readSourceSwitches = (): void => {
+    settings.additionalCatalogs = elements.additionalCatalogs.checked;
+    settings.expandedProvider = elements.expandedProvider.checked;
   };
 
   return {
@@ -74,6 +88,8 @@ export function createSettings(
       elements.additionalCatalogs.checked = onUnlessFalse(storage.getItem(KEYS.additionalCatalogs));
       elements.motionMode.value = motionModeOf(storage.getItem(KEYS.motionMode));
       elements.expandedProvider.checked = onUnlessFalse(storage.getItem(KEYS.expandedProvider));
+      readSourceSwitches();
+      settings.motionMode = motionModeOf(elements.motionMode.value);
     },
 
     startReducedMotion() {
@@ -90,6 +106,7 @@ export function createSettings(
     readAmbience(artwork) {
       elements.albumAmbience.checked = onOnlyIfTrue(storage.getItem(KEYS.albumAmbience));
       elements.ambienceStrength.value = String(ambienceStrengthOf(storage.getItem(KEYS.ambienceStrength)));
+      readAmbienceControls();
       applyAmbience(artwork);
     },
 
@@ -98,21 +115,28 @@ export function createSettings(
         setAccent(elements.accent.value);
         storage.setItem(KEYS.accent, elements.accent.value);
       });
+      // Before the lookup's own handlers of these switches, which start a run that reads them.
+      for (const input of [elements.expandedProvider, elements.additionalCatalogs]) {
+        input.addEventListener('change', readSourceSwitches);
+      }
       elements.motion.addEventListener('change', () => {
         storedFlag = elements.motion.checked;
         storage.setItem(KEYS.reducedMotion, String(storedFlag));
         applyReducedMotion();
       });
       elements.motionMode.addEventListener('change', () => {
+        settings.motionMode = motionModeOf(elements.motionMode.value);
         storage.setItem(KEYS.motionMode, elements.motionMode.value);
       });
       elements.albumAmbience.addEventListener('change', () => {
         storage.setItem(KEYS.albumAmbience, String(elements.albumAmbience.checked));
+        readAmbienceControls();
         applyAmbience(artwork);
       });
       // On release only: storing while the slider is dragged would write dozens of values a second.
       elements.ambienceStrength.addEventListener('change', () => {
         storage.setItem(KEYS.ambienceStrength, elements.ambienceStrength.value);
+        readAmbienceControls();
         applyAmbience(artwork);
       });
       for (const button of elements.styleButtons) {
@@ -127,15 +151,15 @@ export function createSettings(
       storage.setItem(KEYS.fisheyeDefault, 'true');
       const accent = storage.getItem(KEYS.accent);
       if (isAccent(accent)) {
-        setAccent(accent);
         elements.accent.value = accent;
+        setAccent(accent);
       }
     },
 
     applyReducedMotion,
 
     reducedMotion() {
-      return reduced;
+      return state.reducedMotion;
     },
 
     storePlayerMode(mode) {
