@@ -2,6 +2,9 @@ import type { LyricLine } from '../lyrics/model';
 import { idlePlaceholder, type MediaSession } from './session/media-session';
 import { defaultSettings, type SettingsInForce } from './settings/setting-values';
 
+/** The sync indicator while nothing is followed. */
+export const WAITING_FOR_MUSIC = 'WAITING FOR MUSIC';
+
 /**
  * The one set of state the page keeps for its lifetime. Polls, lookups and
  * controls write it between frames; the frame and the renderers read it and
@@ -50,7 +53,7 @@ export function initialPageState(now: number): PageState {
     trackKey: '',
     lyricLines: [],
     plainLyrics: '',
-    syncState: 'WAITING FOR MUSIC',
+    syncState: WAITING_FOR_MUSIC,
     settings: defaultSettings(),
     offset: 0,
     immersive: false,

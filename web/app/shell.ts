@@ -5,7 +5,7 @@
  * nothing moves the frame loop rests, and anything that may change the picture
  * wakes it.
  */
-import { failureText } from '../lyrics/catalog-chain';
+import { failureText } from '../lyrics/failure-text';
 import { LyricView, REBUILD_INDEX } from '../render/lyric-view';
 import { ArtworkAmbience } from './look/artwork';
 import type { HostBridge } from './host-bridge';
@@ -17,19 +17,17 @@ import { idlePlaceholder, trackKey, type MediaSession } from './session/media-se
 import { findPageElements, type PageElements } from './page/page-elements';
 import { playerName } from './session/player-name';
 import { rebuildPlayerSelect, sameIdSequence } from './session/player-select';
-import { initialPageState, type PageState } from './page-state';
+import { initialPageState, WAITING_FOR_MUSIC, type PageState } from './page-state';
 import type { ArtworkController, CreateLyricStage, LyricLookup, LyricStage, Settings, ShellContext } from './seams';
 import { chooseSession } from './session/session-choice';
-import { readSessions } from './session/session-answer';
+import { DECLINED_STATUS, readSessions } from './session/session-answer';
 import { createSettings } from './settings/settings';
 import { TimingTools } from './lookup/timing-tools';
 import { installWindowControls } from './page/window-controls';
 
 export const IDLE_STATUS = 'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.';
-export const DECLINED_STATUS = 'This player declined the media command.';
 export const PREVIEW_NOTICE =
   'Browser preview: the page is shown outside the desktop app. Real Windows media connections need the Mirl desktop application.';
-const WAITING = 'WAITING FOR MUSIC';
 const FIRST_LOOP_DELAY_MS = 1000;
 const LOOP_PAUSE_MS = 500;
 // What a user does, or the window goes through, that may change the picture without changing
@@ -114,7 +112,7 @@ export class Shell implements ShellContext {
     this.settings.startReducedMotion();
     this.lyricView.observe(this.environment.document.fonts);
     this.state.current = idlePlaceholder();
-    this.state.syncState = WAITING;
+    this.state.syncState = WAITING_FOR_MUSIC;
     const artwork = new ArtworkAmbience(
       this.elements.albumCover,
       this.elements.stage,
@@ -230,7 +228,7 @@ export class Shell implements ShellContext {
       state.trackKey = '';
       state.current = idlePlaceholder();
       state.positionAnchor = 0;
-      state.syncState = WAITING;
+      state.syncState = WAITING_FOR_MUSIC;
       this.showStatus(IDLE_STATUS);
       this.refreshTrackDisplay();
       return;

@@ -4,6 +4,7 @@
  * for the page's life, so a track that comes round again is not asked twice.
  */
 import { betterLyricsRecord, lrcmuxRecord } from './catalogs';
+import { failureText } from './failure-text';
 import type { LyricRecord, TrackQuery } from './model';
 
 export type CatalogSource = 'lrcmux' | 'betterlyrics';
@@ -40,16 +41,6 @@ const READERS: Readonly<Record<CatalogSource, (answer: unknown, track: TrackQuer
 
 export function catalogCacheKey(track: TrackQuery): string {
   return JSON.stringify([track.title, track.artist, track.album, track.duration]);
-}
-
-/** The host's error text as it is; an error raised in the page as its name and message. */
-export function failureText(failure: unknown): string {
-  if (typeof failure === 'string') return failure;
-  if (typeof failure === 'object' && failure !== null) {
-    const { name, message } = failure as { name?: unknown; message?: unknown };
-    if (typeof name === 'string' && typeof message === 'string') return `${name}: ${message}`;
-  }
-  return String(failure);
 }
 
 export function createCatalogChain(callCatalog: CallCatalog): CatalogChain {

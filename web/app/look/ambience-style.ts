@@ -1,5 +1,6 @@
 /** Pure rules of the artwork controller: which artwork a session wants, and how its glow is drawn. */
 import type { MediaSession } from '../session/media-session';
+import { STRENGTH } from '../settings/setting-values';
 import type { Palette } from './palette';
 
 /** Empty when the session names no player; the duration is left out, as a track keeps its cover. */
@@ -10,7 +11,7 @@ export function artworkKey(session: MediaSession): string {
 
 /** The ambience's strength is an opacity fraction kept to a range where the glow neither vanishes nor glares. */
 export function clampStrength(strength: number): number {
-  return Math.min(0.6, Math.max(0.1, strength));
+  return Math.min(STRENGTH.max / 100, Math.max(STRENGTH.min / 100, strength));
 }
 
 /** The stage glow: the primary colour low on the left, the secondary, a little fainter, high on the right. */

@@ -4,7 +4,8 @@
  * user pick another recording or bring a file. Only the newest run may change
  * what is shown; an older one ends silently after its next wait.
  */
-import { failureText } from '../../lyrics/catalog-chain';
+import { failureText } from '../../lyrics/failure-text';
+import { isBlank } from '../../lyrics/json-values';
 import type { LyricLine, LyricRecord } from '../../lyrics/model';
 import {
   FINDING_LYRICS,
@@ -81,10 +82,6 @@ export interface LyricLookupRun extends LyricLookup {
 }
 
 const NOT_ASKED: Settled<LyricRecord | null> = { ok: true, value: null };
-
-function isBlank(text: string): boolean {
-  return text.trim() === '';
-}
 
 export function createLyricLookup(
   context: ShellContext,

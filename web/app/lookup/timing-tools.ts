@@ -3,14 +3,13 @@
  * moves the player there, and a per-track offset shifts the lyrics against the
  * player's position. The clock and progress always stay on the player's figure.
  */
-import { failureText } from '../../lyrics/catalog-chain';
+import { failureText } from '../../lyrics/failure-text';
 import type { LyricLine } from '../../lyrics/model';
 import type { HostBridge } from '../host-bridge';
 import { formatOffset, type LyricOffsets, offsetKey } from './lyric-offsets';
 import type { PageElements } from '../page/page-elements';
 import type { PageState } from '../page-state';
-
-export const SEEK_DECLINED = 'This player declined the media command.';
+import { DECLINED_STATUS } from '../session/session-answer';
 
 export interface TimingToolsHost {
   readonly state: PageState;
@@ -70,7 +69,7 @@ export class TimingTools {
     try {
       const accepted = await host.invoke('media_seek', { id: state.followedId, position });
       if (accepted === false) {
-        this.shell.showStatus(SEEK_DECLINED);
+        this.shell.showStatus(DECLINED_STATUS);
       } else {
         state.positionAnchor = position;
         state.anchorTime = this.shell.now();

@@ -3,6 +3,8 @@
  * accessible name and text the style sheet and the other modules rely on.
  */
 import { buildStageDecorations } from '../look/decorations';
+import { WAITING_FOR_MUSIC } from '../page-state';
+import { DEFAULT_ACCENT, STRENGTH } from '../settings/setting-values';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const BRAND_WAVE_PATH = 'M3 23C13 23 14 7 23 7S36 26 44 26 53 10 61 9';
@@ -78,19 +80,19 @@ function settingsControls(document: Document): HTMLElement {
     e('input', {
       id: 'ambience-strength',
       type: 'range',
-      min: '10',
-      max: '60',
-      value: '35',
+      min: String(STRENGTH.min),
+      max: String(STRENGTH.max),
+      value: String(STRENGTH.initial),
       'aria-label': 'Album ambience strength',
     }),
     { class: 'strength' },
   );
-  strength.append(e('output', { id: 'ambience-value', for: 'ambience-strength' }, ['35%']));
+  strength.append(e('output', { id: 'ambience-value', for: 'ambience-strength' }, [`${STRENGTH.initial}%`]));
   const ambienceLabel = labelled(document, 'Album ambience', checkbox('album-ambience'), { class: 'pin' });
   ambienceLabel.append(e('small', { class: 'tag' }, ['Experimental']));
   return e('footer', {}, [
     labelled(document, 'Player', sources),
-    labelled(document, 'Accent', e('input', { id: 'accent', type: 'color', value: '#a5cee8', 'aria-label': 'Accent color' })),
+    labelled(document, 'Accent', e('input', { id: 'accent', type: 'color', value: DEFAULT_ACCENT, 'aria-label': 'Accent color' })),
     labelled(document, 'Always on top', checkbox('pin'), { class: 'pin' }),
     labelled(document, 'Reduce motion', checkbox('motion'), { class: 'pin' }),
     labelled(document, 'Import lyrics', importInput, { class: 'import' }),
@@ -164,7 +166,7 @@ function stage(document: Document): HTMLElement {
     ...buildStageDecorations(document),
     e('div', { class: 'stage-top' }, [
       e('span', { class: 'pill' }, [e('span', { class: 'online-dot' }), e('span', { id: 'source-label' }, ['AUTO DETECT'])]),
-      e('div', { class: 'stage-indicators' }, [timingTools(document), e('span', { id: 'sync-label' }, ['WAITING FOR MUSIC'])]),
+      e('div', { class: 'stage-indicators' }, [timingTools(document), e('span', { id: 'sync-label' }, [WAITING_FOR_MUSIC])]),
     ]),
     e('div', { id: 'lyric-stack', class: 'lyric-stack', 'aria-live': 'off' }),
     e('div', {

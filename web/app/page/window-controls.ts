@@ -3,7 +3,7 @@
  * shell the window itself changes; a browser preview uses the document's own
  * fullscreen and has no always-on-top.
  */
-import { failureText } from '../../lyrics/catalog-chain';
+import { failureText } from '../../lyrics/failure-text';
 import type { HostBridge } from '../host-bridge';
 import type { PageState } from '../page-state';
 import type { PageElements } from './page-elements';

@@ -4,7 +4,7 @@
  * style preset, reduced motion, album ambience). After start each control
  * writes what it holds into the page state, and storage follows.
  */
-import { selectStylePreset } from '../../render/style-presets';
+import type { PageElements } from '../page/page-elements';
 import type { ArtworkController, Settings, ShellContext } from '../seams';
 import {
   STORAGE_KEYS as KEYS,
@@ -27,6 +27,17 @@ function windowMatchMedia(document: Document): MatchMedia | null {
   // Not every script environment has media queries; without one the system never asks.
   if (view === null || typeof view.matchMedia !== 'function') return null;
   return (query) => view.matchMedia(query);
+}
+
+/** The style buttons' click: one selected button, its preset on the stage for the style sheet. */
+function selectStylePreset(elements: PageElements, button: HTMLButtonElement): void {
+  for (const other of elements.styleButtons) {
+    const chosen = other === button;
+    other.classList.toggle('selected', chosen);
+    other.setAttribute('aria-pressed', chosen ? 'true' : 'false');
+  }
+  const style = button.dataset['style'];
+  if (style !== undefined) elements.stage.setAttribute('data-style', style);
 }
 
 /** `matchMedia` is the window's unless given, for environments that lack it. */
