@@ -44,11 +44,29 @@ export async function installFakeHost(page: Page, initial: Partial<FakeHostState
       ...start,
     };
     window.fakeHost = state;
+    // A player's reported position runs on while it plays, as a real player's does: from the
+    // position a test last gave a session, at the session's rate. (Reporting the given figure
+    // at every poll held the page's clock at it, since each poll re-anchors the estimate.)
+    const runs = new WeakMap<FakeSession, { given: number; from: number; at: number; playing: boolean; rate: number }>();
+    const positionNow = (session: FakeSession): number => {
+      const now = performance.now();
+      let run = runs.get(session);
+      if (run === undefined || run.given !== session.position) {
+        run = { given: session.position, from: session.position, at: now, playing: session.playing, rate: session.rate };
+        runs.set(session, run);
+      }
+      const moved = run.playing ? ((now - run.at) / 1000) * run.rate : 0;
+      const position = session.duration > 0 ? Math.min(session.duration, run.from + moved) : run.from + moved;
+      if (run.playing !== session.playing || run.rate !== session.rate) {
+        Object.assign(run, { from: position, at: now, playing: session.playing, rate: session.rate });
+      }
+      return position;
+    };
     const answer = (command: string, args: Record<string, unknown>): unknown => {
       switch (command) {
         case 'media_sessions':
           if (state.sessionsError !== null) throw state.sessionsError;
-          return state.sessions.map((session) => ({ ...session }));
+          return state.sessions.map((session) => ({ ...session, position: positionNow(session) }));
         case 'media_control':
           return state.controlAnswer;
         case 'media_seek': {
