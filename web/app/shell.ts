@@ -24,10 +24,10 @@ import { DECLINED_STATUS, readSessions } from './session/session-answer';
 import { createSettings } from './settings/settings';
 import { TimingTools } from './lookup/timing-tools';
 import { installWindowControls } from './page/window-controls';
+import { readHostMarker } from './page/host-marker';
+import { platformTexts, type PlatformTexts } from './page/platform-words';
+import { StatusLine } from './page/status-line';
 
-export const IDLE_STATUS = 'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.';
-export const PREVIEW_NOTICE =
-  'Browser preview: the page is shown outside the desktop app. Real Windows media connections need the Mirl desktop application.';
 const FIRST_LOOP_DELAY_MS = 1000;
 const LOOP_PAUSE_MS = 500;
 // What a user does, or the window goes through, that may change the picture without changing
@@ -70,15 +70,21 @@ export class Shell implements ShellContext {
   private readonly frame: PageFrame;
   private frameRequested = false;
   private stageSizeObserver: ResizeObserver | null = null;
+  private readonly texts: PlatformTexts;
+  private readonly statusLine: StatusLine;
 
   constructor(private readonly environment: ShellEnvironment) {
     const { document } = environment;
     this.host = environment.host;
     const app = document.querySelector<HTMLElement>('#app');
     if (app === null) throw new Error('The page has no #app');
-    buildPage(app);
+    const marker = readHostMarker(environment.window);
+    this.texts = platformTexts(marker.platform);
+    buildPage(app, marker.platform);
     this.elements = findPageElements(document);
     this.state = initialPageState(environment.window.performance.now());
+    this.statusLine = new StatusLine(this.elements.status, this.state, marker.notice);
+    this.statusLine.show('');
     this.lyricView = new LyricView(this.elements.lyricStack);
     this.frame = new PageFrame({
       state: this.state,
@@ -132,8 +138,7 @@ export class Shell implements ShellContext {
   }
 
   showStatus = (text: string): void => {
-    this.state.status = text;
-    this.elements.status.textContent = text;
+    this.statusLine.show(text);
   };
 
   reducedMotion(): boolean {
@@ -184,7 +189,7 @@ export class Shell implements ShellContext {
   private async readSessionsAndFollow(): Promise<void> {
     const { elements, state, host } = this;
     if (host === null) {
-      writeText(elements.bridgeStatus, PREVIEW_NOTICE);
+      writeText(elements.bridgeStatus, this.texts.previewNotice);
       return;
     }
     let sessions: MediaSession[];
@@ -193,7 +198,7 @@ export class Shell implements ShellContext {
     } catch (error) {
       const text = failureText(error);
       writeText(elements.bridgeStatus, `Bridge error: ${text}`);
-      this.showStatus(`Windows media bridge: ${text}`);
+      this.showStatus(this.texts.bridgeError(text));
       return;
     }
     const previous = state.sessions;
@@ -208,7 +213,7 @@ export class Shell implements ShellContext {
       state.followedId = chosenId;
       this.followSession();
     }
-    writeText(elements.bridgeStatus, `Windows media bridge connected \u00b7 ${sessions.length} player(s) found.`);
+    writeText(elements.bridgeStatus, this.texts.bridgeConnected(sessions.length));
     const followed = sessions.find((session) => session.id === state.followedId);
     if (state.followedId === '' || followed === undefined) return;
     state.current = followed;
@@ -229,7 +234,7 @@ export class Shell implements ShellContext {
       state.current = idlePlaceholder();
       state.positionAnchor = 0;
       state.syncState = WAITING_FOR_MUSIC;
-      this.showStatus(IDLE_STATUS);
+      this.showStatus(this.texts.idleStatus);
       this.refreshTrackDisplay();
       return;
     }
@@ -317,7 +322,13 @@ export class Shell implements ShellContext {
     elements.next.addEventListener('click', () => void this.transport('next'));
     elements.refresh.addEventListener('click', () => void this.pollSessions());
     elements.sources.addEventListener('change', () => this.choosePlayer());
-    installWindowControls(elements, this.state, this.host, this.showStatus);
+    installWindowControls({
+      elements,
+      state: this.state,
+      host: this.host,
+      showStatus: this.showStatus,
+      pinUnavailable: this.texts.pinUnavailable,
+    });
     this.settings.installHandlers(artwork);
     this.lookup.installHandlers();
     this.timing.install(this.environment.document);

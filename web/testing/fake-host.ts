@@ -19,6 +19,12 @@ export interface FakeHostState {
   calls: string[];
 }
 
+/** What the host's marker says beside its commands; left out, as a host that says nothing. */
+export interface FakeMarker {
+  notice?: string;
+  platform?: string;
+}
+
 declare global {
   interface Window {
     fakeHost: FakeHostState;
@@ -30,8 +36,12 @@ declare global {
  * commands from `window.fakeHost` and records every call, so a test in an
  * ordinary browser sees the page exactly as the app's window would run it.
  */
-export async function installFakeHost(page: Page, initial: Partial<FakeHostState> = {}): Promise<void> {
-  await page.addInitScript((start: Partial<FakeHostState>) => {
+export async function installFakeHost(
+  page: Page,
+  initial: Partial<FakeHostState> = {},
+  marker: FakeMarker = {},
+): Promise<void> {
+  await page.addInitScript(({ start, said }: { start: Partial<FakeHostState>; said: FakeMarker }) => {
     const state: FakeHostState = {
       sessions: [],
       sessionsError: null,
@@ -102,8 +112,8 @@ export async function installFakeHost(page: Page, initial: Partial<FakeHostState
       }
     };
     Object.defineProperty(window, 'mirlHost', {
-      value: Object.freeze({ shell: 'fake', invoke, services: {} }),
+      value: Object.freeze({ shell: 'fake', invoke, services: {}, ...said }),
       enumerable: true,
     });
-  }, initial);
+  }, { start: initial, said: marker });
 }

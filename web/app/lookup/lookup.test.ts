@@ -74,6 +74,7 @@ function startPage({ insideShell = true } = {}): Page {
     elements,
     host: insideShell ? HOST : null,
     showStatus: (text) => {
+      state.status = text;
       elements.status.textContent = text;
     },
     refreshTrackDisplay: () => {

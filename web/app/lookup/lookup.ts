@@ -116,7 +116,7 @@ export function createLyricLookup(
   };
 
   const appendStatus = (addition: string): void => {
-    context.showStatus(appendedStatus(elements.status.textContent ?? '', addition));
+    context.showStatus(appendedStatus(state.status, addition));
   };
 
   const applyLyricRecord = (record: LyricRecord, manual: boolean): void => {

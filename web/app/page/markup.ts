@@ -5,6 +5,7 @@
 import { buildStageDecorations } from '../look/decorations';
 import { WAITING_FOR_MUSIC } from '../page-state';
 import { DEFAULT_ACCENT, STRENGTH } from '../settings/setting-values';
+import { DEFAULT_PLATFORM, platformTexts, type Platform } from './platform-words';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const BRAND_WAVE_PATH = 'M3 23C13 23 14 7 23 7S36 26 44 26 53 10 61 9';
@@ -45,7 +46,7 @@ export function brandWave(document: Document): SVGSVGElement {
   return svg;
 }
 
-function sidebar(document: Document): HTMLElement {
+function sidebar(document: Document, platform: Platform): HTMLElement {
   const e = maker(document);
   return e('aside', {}, [
     e('a', { class: 'brand', href: '#', 'aria-label': 'Mirl home' }, [brandWave(document), e('span', {}, ['mirl'])]),
@@ -54,7 +55,7 @@ function sidebar(document: Document): HTMLElement {
       e('button', { id: 'nav-stage', type: 'button', class: 'nav active', 'aria-current': 'page' }, ['Listening room']),
       e('button', { id: 'nav-connections', type: 'button', class: 'nav' }, ['Settings']),
     ]),
-    e('div', { class: 'sidebar-bottom' }, ['Mirl for Windows']),
+    e('div', { class: 'sidebar-bottom' }, [platformTexts(platform).sidebar]),
   ]);
 }
 
@@ -232,7 +233,8 @@ function displayControls(document: Document): HTMLElement {
 }
 
 /** Fills `app` with the whole page; run once at start. */
-export function buildPage(app: HTMLElement): void {
+/** `platform`: the one the host runs on, which the sidebar names. */
+export function buildPage(app: HTMLElement, platform: Platform = DEFAULT_PLATFORM): void {
   const document = app.ownerDocument;
   const e = maker(document);
   const main = e('main', {}, [
@@ -248,5 +250,5 @@ export function buildPage(app: HTMLElement): void {
     e('section', { id: 'room' }, [stage(document), playerBar(document), displayControls(document)]),
     e('p', { id: 'status', role: 'status' }),
   ]);
-  app.replaceChildren(sidebar(document), main);
+  app.replaceChildren(sidebar(document, platform), main);
 }
