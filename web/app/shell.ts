@@ -230,6 +230,7 @@ export class Shell implements ShellContext {
     const followed = state.sessions.find((session) => session.id === state.followedId);
     if (state.followedId === '' || followed === undefined) {
       this.lookup.clearLyrics();
+      // No track's lyrics are shown: whatever is followed next is a new track.
       state.trackKey = '';
       state.current = idlePlaceholder();
       state.positionAnchor = 0;
