@@ -19,7 +19,7 @@ describe('documents built to make the reader work', { timeout: 120_000 }, () => 
     expect(text.length).toBeLessThanOrEqual(2_000_000);
     const doc = new DOMParser().parseFromString(text, 'application/xml');
     const count: WalkCount = { visits: 0 };
-    const read = readTtmlDocument(doc, count);
+    const read = readTtmlDocument(doc, { count });
     const nodes = nodeCount(doc);
     expect(nodes).toBeGreaterThan(syllables * 2);
     expect(count.visits).toBeLessThanOrEqual(2 * nodes);

@@ -26,5 +26,10 @@ export function parseTtml(text: string): TtmlDocument {
   const doc = new DOMParser().parseFromString(text, 'application/xml');
   const refused = parserError(doc);
   if (refused !== undefined) throw new Error(refused);
-  return readTtmlDocument(doc);
+  return readTtmlDocument(doc, { language: pageLanguage() });
+}
+
+/** The page's language, which picks among a file's translations; none outside a browser. */
+function pageLanguage(): string | undefined {
+  return typeof navigator === 'undefined' ? undefined : navigator.language;
 }
