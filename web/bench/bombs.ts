@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { JSDOM } from 'jsdom';
 import { bundleForPage } from '../testing/bundle';
 import { launchChromium } from '../testing/chromium';
-import { ttmlBombs } from '../lyrics/fixtures/ttml-bombs';
+import { translationBomb, ttmlBombs } from '../lyrics/fixtures/ttml-bombs';
 import { parseTtml } from '../lyrics/ttml';
 
 const { window } = new JSDOM('');
@@ -42,7 +42,7 @@ function report(where: string, name: string, size: number, parse: number, floor:
 }
 
 async function main(): Promise<void> {
-  const bombs = ttmlBombs();
+  const bombs = [...ttmlBombs(), translationBomb()];
   console.log(`TTML bombs, best of ${ROUNDS}`);
   for (const bomb of bombs) {
     const parse = bestMs(() => parseTtml(bomb.text));

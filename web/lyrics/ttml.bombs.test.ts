@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { ttmlBombs } from './fixtures/ttml-bombs';
+import { translationBomb, ttmlBombs } from './fixtures/ttml-bombs';
 import { parseTtml } from './ttml';
 import { readTtmlDocument } from './ttml-read';
 import type { WalkCount } from './ttml-walk';
@@ -30,3 +30,16 @@ describe('documents built to make the reader work', { timeout: 120_000 }, () => 
     expect(parseTtml(text)).toEqual(expected);
   });
 });
+
+test('lines sharing one key with a head of as many texts for it each take the chosen one', () => {
+  const { text, syllables } = translationBomb();
+  expect(text.length).toBeLessThanOrEqual(2_000_000);
+  const doc = new DOMParser().parseFromString(text, 'application/xml');
+  const { lines } = readTtmlDocument(doc, { language: 'en-US' });
+  expect(lines).toHaveLength(syllables);
+  // No page language matches, so the file's first language, the head's, is chosen for every line.
+  expect(lines.every((line) => line.translation === 'h' && line.translationLanguage === 'hd')).toBe(true);
+  // Chosen by one line's own span, the others lack it and show their own first.
+  const chosen = readTtmlDocument(doc, { language: 'l7' }).lines.map((line) => line.translationLanguage);
+  expect(chosen.slice(6, 9)).toEqual(['l6', 'l7', 'l8']);
+}, 120_000);
