@@ -38,7 +38,8 @@ function bestMs(run: () => unknown): number {
 
 function report(where: string, name: string, size: number, parse: number, floor: number): void {
   const megabytes = (size / 1e6).toFixed(2);
-  console.log(`  ${where.padEnd(9)} ${name.padEnd(52)} ${megabytes} MB  parseTtml ${parse.toFixed(1).padStart(7)} ms   DOMParser alone ${floor.toFixed(1).padStart(7)} ms`);
+  const times = `parseTtml ${parse.toFixed(1).padStart(7)} ms   DOMParser alone ${floor.toFixed(1).padStart(7)} ms`;
+  console.log(`  ${where.padEnd(9)} ${name.padEnd(58)} ${megabytes} MB  ${times}`);
 }
 
 async function main(): Promise<void> {
