@@ -15,7 +15,7 @@ function nodeCount(doc: Document): number {
 // Counted, not timed: a reader that walks a subtree again for every
 // paragraph or span it holds reads these documents many times over.
 describe('documents built to make the reader work', { timeout: 120_000 }, () => {
-  test.each(ttmlBombs())('$name: each node read a bounded number of times, one word', ({ text, syllables }) => {
+  test.each(ttmlBombs())('$name: each node read a bounded number of times, one word', ({ text, syllables, letters: length }) => {
     expect(text.length).toBeLessThanOrEqual(2_000_000);
     const doc = new DOMParser().parseFromString(text, 'application/xml');
     const count: WalkCount = { visits: 0 };
@@ -24,7 +24,7 @@ describe('documents built to make the reader work', { timeout: 120_000 }, () => 
     expect(nodes).toBeGreaterThan(syllables * 2);
     expect(count.visits).toBeLessThanOrEqual(2 * nodes);
 
-    const letters = 'a'.repeat(syllables);
+    const letters = 'a'.repeat(length);
     const expected = { lines: [{ time: 0, end: 100, text: letters, words: [{ time: 1, text: letters, end: 2 }] }], duration: Number.NaN };
     expect(read).toEqual(expected);
     expect(parseTtml(text)).toEqual(expected);

@@ -61,7 +61,7 @@ function bombInPage(xml: string): Promise<BombOutcome> {
 // Chromium shares its XML parser with the app's web view; these documents
 // froze the page for minutes before the reader made one pass over them.
 describe('documents built to make the reader work, in Chromium', () => {
-  test.each(ttmlBombs())('$name gives one line of one word', async ({ text, syllables }) => {
-    expect(await bombInPage(text)).toEqual({ lines: 1, words: [syllables], text: 'aaa' });
+  test.each(ttmlBombs())('$name gives one line of one word', async ({ text, letters }) => {
+    expect(await bombInPage(text)).toEqual({ lines: 1, words: [letters], text: 'aaa' });
   });
 });
