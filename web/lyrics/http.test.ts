@@ -60,6 +60,16 @@ describe('readBodyText', () => {
     expect(endless.pulled).toBe(pulled);
   });
 
+  test('a request cancelled before its body is read reads none of it', async () => {
+    const endless = endlessAnswer(1000);
+    const controller = new AbortController();
+    controller.abort('gone');
+    await expect(readBodyText(pending(endless.response, controller.signal), BOUND)).rejects.toBe('gone');
+    await settle(50);
+    expect(endless.pulled).toBe(0);
+    expect(endless.cancelled).toBe(true);
+  });
+
   test('a body read whole (no stream) is held to the same bound, in bytes', async () => {
     const whole = (text: string): FetchResponse => ({ status: 200, ok: true, headers: new Headers(), text: async () => text });
     const small: BodyBound = { maxBytes: 4, tooLargeText: 'Too large here.' };

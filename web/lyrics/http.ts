@@ -123,6 +123,10 @@ async function readStream(
   const stop = (): void => {
     reader.cancel(signal.reason).catch(() => undefined);
   };
+  if (signal.aborted) {
+    stop();
+    throw signal.reason;
+  }
   signal.addEventListener('abort', stop, { once: true });
   // The same decoding as Response.text(): UTF-8, a leading BOM dropped, bad bytes replaced.
   const decoder = new TextDecoder();
