@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { fetchAmllTtml, type AmllIndexCache } from './amll-ttml';
 import {
+  endlessAnswer,
   fakeFetcher,
   manualTimeouts,
   never,
@@ -224,5 +225,28 @@ describe('accepting a lyric file', () => {
     await settleUntil(() => slow.requests.length === 3);
     controller.abort('track changed');
     await expect(cancelled).rejects.toBe('track changed');
+  });
+});
+
+describe('bounded answers', () => {
+  it('stops reading a never-ending index past 30,000,000 bytes, fails, and loads again next time', async () => {
+    const endless = endlessAnswer(1_000_000);
+    const service = fakeFetcher(() => endless.response);
+    const cache: AmllIndexCache = { load: null };
+    await expect(lookUp(track(), service, cache)).rejects.toThrow(new Error('Word catalog too large'));
+    expect(endless.pulled).toBeLessThanOrEqual(31_000_000);
+    expect(endless.cancelled).toBe(true);
+    await settleUntil(() => cache.load === null);
+  });
+
+  it('stops reading a never-ending lyric file past 6,000,000 bytes and fails', async () => {
+    const endless = endlessAnswer(1_000_000);
+    const service = fakeFetcher((url) =>
+      url.pathname === INDEX_PATH ? { body: indexText([{ file: 'a.ttml' }, { file: 'b.ttml' }]) } : endless.response,
+    );
+    await expect(lookUp(track(), service, { load: null })).rejects.toThrow(new Error('Word catalog file too large'));
+    expect(endless.pulled).toBeLessThanOrEqual(7_000_000);
+    expect(endless.cancelled).toBe(true);
+    expect(service.paths()).toEqual([INDEX_PATH, '/db/raw-lyrics/b.ttml']);
   });
 });

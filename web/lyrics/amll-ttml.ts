@@ -36,6 +36,16 @@ const SAFE_FILE_NAME = /^[A-Za-z0-9_-]+\.ttml$/;
 
 export const INDEX_UNAVAILABLE_TEXT = 'Word catalog unavailable';
 export const INDEX_TOO_LARGE_TEXT = 'Word catalog too large';
+export const FILE_TOO_LARGE_TEXT = 'Word catalog file too large';
+
+/**
+ * The bodies are read to at most three bytes per character of the text caps
+ * (a UTF-16 code unit takes at most three bytes of UTF-8), so the byte bound
+ * never refuses a text the character cap would take, and a body past it would
+ * be refused anyway once read.
+ */
+const INDEX_BOUND = { maxBytes: 3 * MAX_INDEX_CHARS, tooLargeText: INDEX_TOO_LARGE_TEXT };
+const FILE_BOUND = { maxBytes: 3 * 2_000_000, tooLargeText: FILE_TOO_LARGE_TEXT };
 
 /** One index entry, its names already normalised for comparison. */
 export interface AmllIndexEntry {
@@ -94,7 +104,7 @@ async function loadIndex(
   // Not tied to one lookup: the index serves every later lookup too.
   const answer = await sendRequest(fetcher, joinAddress(base, INDEX_PATH), {}, { timeoutMs: INDEX_TIMEOUT_MS, timeout });
   if (!answer.response.ok) throw new Error(INDEX_UNAVAILABLE_TEXT);
-  const text = await readBodyText(answer);
+  const text = await readBodyText(answer, INDEX_BOUND);
   if (text.length > MAX_INDEX_CHARS) throw new Error(INDEX_TOO_LARGE_TEXT);
   return readAmllIndex(text);
 }
@@ -148,7 +158,7 @@ export async function fetchAmllTtml(
       timeout: options.timeout,
     });
     if (!answer.response.ok) continue;
-    const document = parseTtml(await readBodyText(answer));
+    const document = parseTtml(await readBodyText(answer, FILE_BOUND));
     if (document.lines.length === 0 || !endsWithin(document.lines, track.duration)) continue;
     if (!fitsTrack(entry, document.duration, track)) continue;
     return trackWordRecord(track, amllRecordId(entry.position), AMLL_TTML_PROVIDER, document.lines);

@@ -8,6 +8,8 @@ export interface FetchResponse {
   readonly status: number;
   readonly ok: boolean;
   readonly headers: { get(name: string): string | null };
+  /** The body as it arrives; a fake without one is read whole with `text()`. */
+  readonly body?: ReadableStream<Uint8Array> | null;
   text(): Promise<string>;
 }
 
@@ -78,9 +80,74 @@ export async function sendRequest(
   return { response, signal };
 }
 
-/** Reads the body as text while the request's signal still holds. */
-export function readBodyText(answer: PendingAnswer): Promise<string> {
-  return untilAborted(answer.response.text(), answer.signal);
+/** How much of a body a source reads, and what it fails with past that. */
+export interface BodyBound {
+  maxBytes: number;
+  tooLargeText: string;
+}
+
+/**
+ * Reads the body as text while the request's signal still holds, and never
+ * more than `bound.maxBytes` of it: past the bound the stream is cancelled and
+ * the read fails with `bound.tooLargeText`, so an answer that goes on for ever
+ * costs no more than the bound.
+ */
+export function readBodyText(answer: PendingAnswer, bound: BodyBound): Promise<string> {
+  return untilAborted(readBounded(answer.response, bound, answer.signal), answer.signal);
+}
+
+function tooLarge(bound: BodyBound): Error {
+  return new Error(bound.tooLargeText);
+}
+
+async function readBounded(response: FetchResponse, bound: BodyBound, signal: AbortSignal): Promise<string> {
+  const { body } = response;
+  const announced = response.headers.get('Content-Length');
+  if (announced !== null && /^\d+$/.test(announced.trim()) && Number(announced) > bound.maxBytes) {
+    body?.cancel().catch(() => undefined);
+    throw tooLarge(bound);
+  }
+  if (body === undefined || body === null) {
+    const text = await response.text();
+    if (new TextEncoder().encode(text).byteLength > bound.maxBytes) throw tooLarge(bound);
+    return text;
+  }
+  return readStream(body.getReader(), bound, signal);
+}
+
+async function readStream(
+  reader: ReadableStreamDefaultReader<Uint8Array>,
+  bound: BodyBound,
+  signal: AbortSignal,
+): Promise<string> {
+  const stop = (): void => {
+    reader.cancel(signal.reason).catch(() => undefined);
+  };
+  if (signal.aborted) {
+    stop();
+    throw signal.reason;
+  }
+  signal.addEventListener('abort', stop, { once: true });
+  // The same decoding as Response.text(): UTF-8, a leading BOM dropped, bad bytes replaced.
+  const decoder = new TextDecoder();
+  const pieces: string[] = [];
+  let received = 0;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      received += value.byteLength;
+      if (received > bound.maxBytes) {
+        stop();
+        throw tooLarge(bound);
+      }
+      pieces.push(decoder.decode(value, { stream: true }));
+    }
+    pieces.push(decoder.decode());
+    return pieces.join('');
+  } finally {
+    signal.removeEventListener('abort', stop);
+  }
 }
 
 /** Joins a base address and a path with exactly one "/" between them. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { fakeFetcher, json, manualTimeouts, never, settleUntil } from './fixtures/sources/fakes';
+import { endlessAnswer, fakeFetcher, json, manualTimeouts, never, settleUntil } from './fixtures/sources/fakes';
 import { lineEndingAt, ttmlDocument } from './fixtures/sources/ttml-documents';
-import { fetchLiriqo, liriqoLineRecord, liriqoWordRecord } from './liriqo';
+import { fetchLiriqo, liriqoLineRecord, liriqoWordRecord, MAX_DOCUMENTS_PER_ANSWER } from './liriqo';
 import type { TrackQuery } from './model';
 import { track } from './fixtures/sources/records';
 
@@ -206,5 +206,42 @@ describe('fetchLiriqo', () => {
     const cancelled = fetchLiriqo(track(), controller.signal, service.fetcher, options);
     controller.abort('track changed');
     await expect(cancelled).rejects.toBe('track changed');
+  });
+});
+
+describe('bounded answers', () => {
+  it('stops reading a never-ending answer past 10,000,000 bytes and fails', async () => {
+    const endless = endlessAnswer(1_000_000);
+    const service = fakeFetcher(() => endless.response);
+    await expect(
+      fetchLiriqo(track(), new AbortController().signal, service.fetcher, { baseAddress: 'https://liriqo.test' }),
+    ).rejects.toThrow(new Error('LiriQo lookup failed (response over 10 MB).'));
+    expect(endless.pulled).toBeLessThanOrEqual(11_000_000);
+    expect(endless.cancelled).toBe(true);
+  });
+
+  /** 300 word track objects; the one at `usable` (counted from 1) holds the only document that gives lines. */
+  function manyDocuments(usable: number) {
+    const tracks = Array.from({ length: 300 }, (_, index) => ({
+      syncLevel: 'word',
+      ttml: index + 1 === usable ? WORD_TTML : '<tt xmlns="http://www.w3.org/ns/ttml"><body/></tt>',
+      provider: `P${index + 1}`,
+    }));
+    return answer({ tracks });
+  }
+
+  it('reads the 10th of 300 documents', () => {
+    expect(MAX_DOCUMENTS_PER_ANSWER).toBe(10);
+    expect(liriqoWordRecord(manyDocuments(10), track())?.provider).toBe('LiriQo \u00b7 P10');
+  });
+
+  it('fails rather than read an 11th document, even one that would give a record', async () => {
+    expect(() => liriqoWordRecord(manyDocuments(11), track())).toThrow(
+      new Error('LiriQo lookup failed (more than 10 TTML documents).'),
+    );
+    const service = fakeFetcher(() => json(manyDocuments(300)));
+    await expect(
+      fetchLiriqo(track(), new AbortController().signal, service.fetcher, { baseAddress: 'https://liriqo.test' }),
+    ).rejects.toThrow('LiriQo lookup failed (more than 10 TTML documents).');
   });
 });

@@ -22,6 +22,18 @@ import { parseTtml } from './ttml';
 
 const REQUEST_TIMEOUT_MS = 20_000;
 
+export const OVERSIZED_ANSWER_TEXT = 'LiriQo lookup failed (response over 10 MB).';
+export const TOO_MANY_DOCUMENTS_TEXT = 'LiriQo lookup failed (more than 10 TTML documents).';
+
+/**
+ * An answer holds a primary result and a few further ones, each TTML document
+ * well under the reader's 2,000,000-character cap; 10 MB holds several at that
+ * cap and stops an answer that never ends.
+ */
+const ANSWER_BOUND = { maxBytes: 10_000_000, tooLargeText: OVERSIZED_ANSWER_TEXT };
+/** TTML documents read from one answer; the service sends a handful. */
+export const MAX_DOCUMENTS_PER_ANSWER = 10;
+
 export interface LiriqoOptions {
   baseAddress?: string;
   timeout?: TimeoutSignalFactory;
@@ -104,12 +116,19 @@ export function liriqoWordRecord(answer: unknown, track: TrackQuery): LyricRecor
   const root = answerRoot(answer);
   const base = baseRecord(root, LIRIQO_WORD_RECORD_ID, track);
   if (base === null) return null;
+  let documents = 0;
   for (const trackObject of trackObjects(root)) {
     const level = trackObject['syncLevel'];
     if (level !== 'word' && level !== 'syllable') continue;
     // The service marks words it only estimated; those are no word timings.
     if (trackObject['nativeWordTiming'] === false) continue;
-    let lines = ttmlLines(trackObject['ttml']);
+    const ttml = trackObject['ttml'];
+    if (isText(ttml)) {
+      // Each document costs a parse; an answer holding hundreds is no answer.
+      if (documents === MAX_DOCUMENTS_PER_ANSWER) throw new Error(TOO_MANY_DOCUMENTS_TEXT);
+      documents += 1;
+    }
+    let lines = ttmlLines(ttml);
     if (!anyLineHasWords(lines) && (trackObject['nativeWordTiming'] === true || trackObject['nativeRichsync'] === true)) {
       lines = timedLinesWithWords(trackObject, base.duration);
     }
@@ -182,6 +201,6 @@ export async function fetchLiriqo(
     { signal, timeoutMs: REQUEST_TIMEOUT_MS, timeout: options.timeout },
   );
   if (!answer.response.ok) throw new Error(`LiriQo lookup failed (HTTP ${answer.response.status}).`);
-  const body: unknown = JSON.parse(await readBodyText(answer));
+  const body: unknown = JSON.parse(await readBodyText(answer, ANSWER_BOUND));
   return liriqoWordRecord(body, track) ?? liriqoLineRecord(body, track);
 }

@@ -4,12 +4,15 @@ import {
   json,
   manualTimeouts,
   never,
+  endlessAnswer,
   settleUntil,
   stalledBody,
   type FakeHandler,
 } from './fixtures/sources/fakes';
 import {
   fetchLrclib,
+  keepCandidates,
+  MAX_CANDIDATES,
   lrclibDurationKey,
   type LrclibLookupResult,
   type LrclibOptions,
@@ -112,8 +115,18 @@ describe('requests', () => {
     ['Brave-Browser', false],
     ['Opera', false],
     ['vivaldi.instance_7', false],
+    // Real ids of Linux players: browsers, then players of recordings.
+    ['chromium.instance10035', false],
+    ['firefox.instance_1_42', false],
+    ['org.gnome.Epiphany', false],
+    ['brave', false],
+    ['vivaldi', false],
     ['spotify', true],
     ['vlc', true],
+    ['mpv', true],
+    ['rhythmbox', true],
+    ['strawberry', true],
+    ['io.bassi.Amberol', true],
   ])('a session %s makes the exact lookup: %s', async (id, exact) => {
     const { service, pauses, lookup } = harness();
     const { result, statuses } = lookup(track({ id }));
@@ -352,4 +365,39 @@ describe('the wait deadline', () => {
     expect((await lookup(track()).result).record).toEqual(exact);
     expect(deadline.at - clock.now).toBe(60_000);
   });
+});
+
+describe('bounded answers', () => {
+  it.each(['/api/get', '/api/search'])('stops reading a never-ending %s body at 5 MB and fails', async (path) => {
+    const endless = endlessAnswer();
+    const reply = (): ReturnType<typeof endlessAnswer>['response'] => endless.response;
+    const { lookup } = harness(path === '/api/get' ? { get: reply } : { search: reply });
+    await expect(lookup(track()).result).rejects.toThrow(new Error('Lyrics service returned a response over 5 MB.'));
+    expect(endless.pulled).toBeLessThanOrEqual(5_000_000 + 65_536);
+    expect(endless.cancelled).toBe(true);
+  });
+
+  it('lists at most 100 candidates from a search, the best first', async () => {
+    const many = Array.from({ length: 150 }, (_, index) => record({ id: 1000 - index, duration: 150 + index }));
+    const { lookup } = harness({ search: () => json([...many, record({ id: 5, duration: 200 })]) });
+    const result = await lookup(track()).result;
+    expect(result.candidates).toHaveLength(MAX_CANDIDATES);
+    expect(result.record?.id).toBe(5);
+    expect(result.candidates[0]?.id).toBe(5);
+  });
+
+  it('keeps 100 of 100,000 matching records, and lists the chosen one even when it ranks past them', () => {
+    const flood = Array.from({ length: 100_000 }, (_, index) => record({ id: index + 10, duration: 197.5 }));
+    const kept = keepCandidates(track(), null, flood);
+    expect(kept.candidates).toHaveLength(MAX_CANDIDATES);
+    expect(kept.candidates.map((candidate) => candidate.id)).toEqual(Array.from({ length: 100 }, (_, index) => index + 10));
+
+    // 2.1 s off is no close match, yet ranks before one 2 s off whose title carries a tag.
+    const near = Array.from({ length: 100_000 }, (_, index) => record({ id: index + 10, duration: 202.1 }));
+    const chosen = record({ id: 3, trackName: 'Song (Mono)', duration: 198 });
+    const listed = keepCandidates(track(), null, [...near, chosen]);
+    expect(listed.record?.id).toBe(3);
+    expect(listed.candidates).toHaveLength(MAX_CANDIDATES + 1);
+    expect(listed.candidates.at(-1)?.id).toBe(3);
+  }, 120_000);
 });

@@ -4,6 +4,7 @@
  * rules to decide which of the answers is the playing recording.
  */
 import { abortableDelay, type Delay } from './abortable-delay';
+import { isBrowserSession } from './browsers';
 import {
   joinAddress,
   pageFetch,
@@ -31,11 +32,24 @@ export const STATUS_SEARCHING = 'Searching for genuine word timings\u2026';
 export const MISSING_METADATA_TEXT =
   'Edge/player has not shared both a song title and artist. Import an LRC file for this media.';
 export const INVALID_SEARCH_TEXT = 'Lyrics service returned an invalid search response.';
+export const OVERSIZED_ANSWER_TEXT = 'Lyrics service returned a response over 5 MB.';
+
+/**
+ * A record's lyric texts run to tens of kilobytes, and a search answers a few
+ * dozen records; 5 MB holds a record with a Lyricsfile at the reader's own
+ * 2,000,000-character cap beside its LRC, and stops an answer that never ends.
+ */
+const ANSWER_BOUND = { maxBytes: 5_000_000, tooLargeText: OVERSIZED_ANSWER_TEXT };
+/**
+ * The candidates kept and listed. A search answers a few dozen records; a
+ * hundred keeps every real one while a flood of matching records can no
+ * longer fill the recordings list with thousands of entries.
+ */
+export const MAX_CANDIDATES = 100;
 
 const REQUEST_TIMEOUT_MS = 10_000;
 const PAUSE_BETWEEN_REQUESTS_MS = 250;
 const LONGEST_DURATION_KEY = 3600;
-const BROWSER_MARKERS = ['edge', 'chrome', 'firefox', 'brave', 'opera', 'vivaldi'];
 
 export interface LrclibLookupResult {
   /** The record to show: the best-ranked close match, or null. */
@@ -56,12 +70,6 @@ export interface LrclibOptions {
   timeout?: TimeoutSignalFactory;
   /** The page-wide deadline unless a test brings its own. */
   waitDeadline?: WaitDeadline;
-}
-
-/** Browsers report many tabs' media; their names are too unreliable for an exact lookup. */
-export function isBrowserSession(sessionId: string): boolean {
-  const id = sessionId.toLowerCase();
-  return BROWSER_MARKERS.some((marker) => id.includes(marker));
 }
 
 /** The whole seconds sent as `duration`, or null when the length is unknown or implausible. */
@@ -137,6 +145,24 @@ function isAcceptableExact(track: TrackQuery, value: LyricRecord): boolean {
   return showsSomething && isCloseMatch(track, value);
 }
 
+/**
+ * The search's valid records beside the exact one, ranked, and at most
+ * `MAX_CANDIDATES` of them kept: the best ones, whatever order they came in.
+ */
+export function keepCandidates(track: TrackQuery, exact: LyricRecord | null, items: readonly unknown[]): LrclibLookupResult {
+  const exactId = exact?.id;
+  const found = items
+    .filter(isValidSearchRecord)
+    .filter((record) => record.id !== exactId)
+    .map(asLrclibRecord);
+  const ranked = rankCandidates(track, exact === null ? found : [exact, ...found]);
+  const record = ranked.find((candidate) => isCloseMatch(track, candidate)) ?? null;
+  const candidates = ranked.slice(0, MAX_CANDIDATES);
+  // The chosen record is always listed; after the kept ones it is still in rank order.
+  if (record !== null && !candidates.includes(record)) candidates.push(record);
+  return { record, candidates };
+}
+
 function alone(record: LyricRecord): LrclibLookupResult {
   return { record, candidates: [record] };
 }
@@ -177,7 +203,7 @@ export async function fetchLrclib(track: TrackQuery, options: LrclibOptions): Pr
     report(STATUS_EXACT_LOOKUP);
     const answer = await request('/api/get', exactLookupQuery(track));
     if (answer.response.ok) {
-      const body: unknown = JSON.parse(await readBodyText(answer));
+      const body: unknown = JSON.parse(await readBodyText(answer, ANSWER_BOUND));
       const sent = hasRecordFields(body) ? asLrclibRecord(body) : null;
       if (sent !== null && isAcceptableExact(track, sent)) {
         if (hasWordTimings(sent) || sent.instrumental === true) return alone(sent);
@@ -203,13 +229,7 @@ export async function fetchLrclib(track: TrackQuery, options: LrclibOptions): Pr
     throw lrclibStatusError(answer.response.status);
   }
   // A failure from here on is never covered up by the exact record.
-  const body: unknown = JSON.parse(await readBodyText(answer));
+  const body: unknown = JSON.parse(await readBodyText(answer, ANSWER_BOUND));
   if (!Array.isArray(body)) throw new Error(INVALID_SEARCH_TEXT);
-  const exactId = exact?.id;
-  const found = body
-    .filter(isValidSearchRecord)
-    .filter((record) => record.id !== exactId)
-    .map(asLrclibRecord);
-  const candidates = rankCandidates(track, exact === null ? found : [exact, ...found]);
-  return { record: candidates.find((record) => isCloseMatch(track, record)) ?? null, candidates };
+  return keepCandidates(track, exact, body);
 }

@@ -1,5 +1,6 @@
-import { describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import { parseTtml, parseTtmlTime } from './ttml';
+import { readTtmlDocument } from './ttml-read';
 import { TTML_CASES, type TtmlOutcome } from './fixtures/ttml.fixtures';
 import { checkTtmlOutcome } from './fixtures/ttml.check';
 
@@ -66,5 +67,48 @@ describe('parseTtml in jsdom', () => {
     };
     expect(parseTtml(sized(2_000_000)).lines).toHaveLength(1);
     expect(() => parseTtml(sized(2_000_001))).toThrow(new Error('Unsupported TTML document.'));
+  });
+});
+
+describe('a file with several translation languages', () => {
+  const NS = 'xmlns="http://www.w3.org/ns/ttml" xmlns:ttm="http://www.w3.org/ns/ttml#metadata" xmlns:itunes="http://music.apple.com/lyric-ttml-internal"';
+  const span = (language: string, text: string): string =>
+    `<span ttm:role="x-translation" xml:lang="${language}">${text}</span>`;
+  const INLINE =
+    `<tt ${NS}><body><div>` +
+    `<p begin="1" end="2"><span begin="1" end="2">one</span>${span('de-DE', 'eins')}${span('zh-CN', '一')}${span('zh-TW', '壹')}${span('pt-BR', 'um')}</p>` +
+    `<p begin="2" end="3"><span begin="2" end="3">two</span>${span('zh-TW', '貳')}</p>` +
+    '</div></body></tt>';
+  const HEAD =
+    `<tt ${NS}><head><metadata><iTunesMetadata xmlns="http://music.apple.com/lyric-ttml-internal"><translations>` +
+    '<translation xml:lang="en-US"><text for="L1">one</text></translation>' +
+    '<translation xml:lang="fr-FR"><text for="L1">un</text></translation>' +
+    '</translations></iTunesMetadata></metadata></head><body><div>' +
+    '<p begin="1" end="2" itunes:key="L1"><span begin="1" end="2">uno</span></p></div></body></tt>';
+
+  const translations = (xml: string, language: string | undefined): (string | undefined)[][] => {
+    const doc = new DOMParser().parseFromString(xml, 'application/xml');
+    return readTtmlDocument(doc, { language }).lines.map((line) => [line.translation, line.translationLanguage]);
+  };
+
+  test.each<[string, string, string | undefined, (string | undefined)[][]]>([
+    ['spans, a region of the first language', INLINE, 'de-AT', [['eins', 'de-DE'], ['貳', 'zh-TW']]],
+    ['spans, by the primary subtag only: the first Chinese', INLINE, 'zh-TW', [['一', 'zh-CN'], ['貳', 'zh-TW']]],
+    ['spans, a bare primary subtag in another letter case', INLINE, 'PT', [['um', 'pt-BR'], ['貳', 'zh-TW']]],
+    ['spans, a language the file lacks: the first', INLINE, 'fr-FR', [['eins', 'de-DE'], ['貳', 'zh-TW']]],
+    ['spans, no page language: the first', INLINE, undefined, [['eins', 'de-DE'], ['貳', 'zh-TW']]],
+    ['head blocks, the matching one', HEAD, 'fr-CA', [['un', 'fr-FR']]],
+    ['head blocks, none matching: the first', HEAD, 'ja', [['one', 'en-US']]],
+  ])('%s', (_name, xml, language, expected) => {
+    expect(translations(xml, language)).toEqual(expected);
+  });
+
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  test("parseTtml picks by the page's language", () => {
+    vi.stubGlobal('navigator', { language: 'pt-PT' });
+    expect(parseTtml(INLINE).lines[0]?.translation).toBe('um');
   });
 });

@@ -4,7 +4,8 @@
  * of the sync indicator and the status line. No DOM and no network here; the
  * run in lookup.ts only applies these decisions.
  */
-import { failureText } from '../../lyrics/catalog-chain';
+import { failureText } from '../../lyrics/failure-text';
+import { isBlank } from '../../lyrics/json-values';
 import { anyLineHasWords, chooseLyricLines, hasWordTimings } from '../../lyrics/lines';
 import type { LrclibLookupResult } from '../../lyrics/lrclib';
 import type { LyricLine, LyricRecord } from '../../lyrics/model';
@@ -38,7 +39,7 @@ export const INCOMPLETE_METADATA_VIEW: Readonly<StatusView> = {
 
 /** A track without a title or an artist, which no service can be asked about. */
 export function lacksNames(track: { title: string; artist: string }): boolean {
-  return track.title.trim() === '' || track.artist.trim() === '';
+  return isBlank(track.title) || isBlank(track.artist);
 }
 
 export const NOTHING_FOLLOWED_TEXT = 'Start music in a player to look up its lyrics.';

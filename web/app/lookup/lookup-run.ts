@@ -171,7 +171,7 @@ export class LookupRun {
 
   private catalogsAsked(): boolean {
     const { context, sources } = this.parts;
-    return context.host !== null && sources.catalogs !== null && context.elements.additionalCatalogs.checked;
+    return context.host !== null && sources.catalogs !== null && context.state.settings.additionalCatalogs;
   }
 
   private show(verdict: SourcesVerdict): void {
