@@ -400,3 +400,62 @@ describe('without a usable store', () => {
     expect(shown(page).sync).toBe('LRCLIB \u00b7 LINE SYNC');
   });
 });
+
+describe('the settings row "Lyric library"', () => {
+  const row = (page: Page) => ({
+    stats: page.elements.libraryStats.textContent,
+    button: page.elements.clearLibrary.textContent,
+    disabled: page.elements.clearLibrary.disabled,
+  });
+
+  test('shows the tracks and their size, and empties the library only when asked twice', async () => {
+    const first = libraryPage();
+    await until(() => row(first).stats === '0 tracks \u00b7 0 kB');
+    await lookUp(first, { lrclib: answer(lrclibLine, [live]) });
+    await lookUp(first, { lrclib: answer(null) }, session({ title: 'Other song' }));
+    await until(() => row(first).stats?.startsWith('2 tracks') === true);
+    expect(row(first)).toEqual({ stats: '2 tracks \u00b7 1 kB', button: 'Clear library', disabled: false });
+
+    first.elements.clearLibrary.click();
+    expect(row(first).button).toBe('Clear library? Click again');
+    // Asking is not clearing: a new page still finds the lyrics.
+    await lookUpFromLibrary(libraryPage());
+
+    const page = libraryPage();
+    await until(() => row(page).stats?.startsWith('2 tracks') === true);
+    page.elements.clearLibrary.click();
+    page.elements.clearLibrary.click();
+    expect(row(page).button).toBe('Clear library');
+    await until(() => row(page).stats === '0 tracks \u00b7 0 kB');
+    const next = libraryPage();
+    await lookUp(next, { lrclib: answer(lrclibLine) });
+    expect(next.lrclib.calls).toHaveLength(1);
+  });
+
+  test.each([
+    { name: 'focus leaves the button', takeBack: (button: HTMLButtonElement) => button.dispatchEvent(new FocusEvent('blur')) },
+    {
+      name: 'Escape is pressed',
+      takeBack: (button: HTMLButtonElement) =>
+        button.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })),
+    },
+  ])('the question is taken back when $name', async ({ takeBack }) => {
+    const first = libraryPage();
+    await lookUp(first, { lrclib: answer(lrclibLine) });
+    const button = first.elements.clearLibrary;
+    button.click();
+    takeBack(button);
+    expect(button.textContent).toBe('Clear library');
+    // The next activation asks again instead of clearing.
+    button.click();
+    expect(button.textContent).toBe('Clear library? Click again');
+    await lookUpFromLibrary(libraryPage());
+  });
+
+  test('without a store the row says so and offers nothing to clear', async () => {
+    vi.stubGlobal('indexedDB', undefined);
+    const page = libraryPage();
+    await until(() => row(page).stats !== '');
+    expect(row(page)).toEqual({ stats: UNAVAILABLE, button: 'Clear library', disabled: true });
+  });
+});

@@ -228,6 +228,20 @@ describe('lyrics in the page', () => {
     expect(services.requests).toEqual(asked);
     expect(await page.evaluate(() => window.fakeHost.calls.filter((call) => call.startsWith('lyric_catalog')))).toEqual([]);
     await page.screenshot({ path: `${SHOTS}from-library.png` });
+
+    // The settings row counts the entry and empties the library from the keyboard, asking once.
+    await page.click('#nav-connections');
+    await eventually(() => text(page, '#library-stats')).toBe('1 track \u00b7 1 kB');
+    await page.focus('#clear-library');
+    await page.keyboard.press('Enter');
+    expect(await text(page, '#clear-library')).toBe('Clear library? Click again');
+    await page.locator('.library-row').screenshot({ path: `${SHOTS}library-row-asking.png` });
+    expect(await libraryEntries(page)).toHaveLength(1);
+    await page.keyboard.press('Space');
+    await eventually(() => text(page, '#library-stats')).toBe('0 tracks \u00b7 0 kB');
+    expect(await text(page, '#clear-library')).toBe('Clear library');
+    expect(await libraryEntries(page)).toEqual([]);
+    await page.screenshot({ path: `${SHOTS}library-row-cleared.png` });
     await page.close();
   });
 });

@@ -20,6 +20,7 @@ import { defaultLookupSources, type LookupSources } from './run-sources';
 import { importedRecord } from '../library/library-record';
 import { openLyricLibrary } from '../library/lyric-library';
 import { LibraryMemory } from './library-memory';
+import { installLibraryRow } from './library-row';
 import { lyricsToKeep } from './library-outcome';
 
 export type { ExtraSource, LookupSources } from './run-sources';
@@ -112,6 +113,7 @@ class LyricLookupController implements LyricLookupRun {
   }
 
   installHandlers(): void {
+    installLibraryRow(this.context.elements, this.memory);
     installLyricTools(this.context.elements, this.storage, {
       recordingChosen: (value) => this.chooseRecording(value),
       retry: () => void this.retryLyrics(),
