@@ -9,16 +9,19 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  click,
   demoPlayerBinary,
   onStop,
-  run,
+  seekDemoPlayer,
   startApp,
   startDemoPlayer,
   startDesktop,
   startSessionBus,
   stopAll,
   temporaryDirectory,
+  text,
   waitFor,
+  waitForText,
 } from './harness.mjs';
 import { startLyricServices } from '../fakes/lyric-services.mjs';
 
@@ -54,30 +57,7 @@ const OTHER_RECORDING = recordOf(502, 'Live Album', 200, [
   [120, 'Live toward the end'],
 ]);
 
-function text(app, selector) {
-  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
-
-async function click(app, selector) {
-  const found = await app.command('POST', '/element', { using: 'css selector', value: selector });
-  await app.command('POST', `/element/${Object.values(found)[0]}/click`, {});
-}
-
-function seek(bus, seconds) {
-  const answer = run('gdbus', [
-    'call', '--address', bus.address, '--dest', 'org.mpris.MediaPlayer2.demo',
-    '--object-path', '/org/mpris/MediaPlayer2', '--method', 'org.mpris.MediaPlayer2.Player.SetPosition',
-    TRACK_ID, String(seconds * 1_000_000),
-  ]);
-  if (answer.status !== 0) throw new Error(`SetPosition: ${answer.stderr}`);
-}
-
-const waitForText = (app, selector, expected) =>
-  waitFor(async () => (await text(app, selector)) === expected, `${selector} to read "${expected}"`).catch(
-    async (error) => {
-      throw new Error(`${error.message}; it reads "${await text(app, selector)}"`);
-    },
-  );
+const seek = (bus, seconds) => seekDemoPlayer(bus, TRACK_ID, seconds);
 
 // The library's entries as the page's own IndexedDB holds them: [key, choice, record id].
 function libraryEntries(app) {
@@ -121,6 +101,16 @@ describe('the lyric library across restarts', { skip: !demoPlayerBinary && 'no d
     return { app, services };
   }
 
+  // A restarted app shows the kept lyrics with no request made, and at 65 s the line of 60 s.
+  async function expectFromLibrary({ app, services }, { selected, line }) {
+    await waitForText(app, '#status', FROM_LIBRARY);
+    assert.equal(await text(app, '#sync-label'), 'LRCLIB \u00b7 LINE SYNC');
+    assert.equal(await app.execute('return document.querySelector("#lyric-matches").value'), selected);
+    seek(bus, 65);
+    await waitForText(app, '#lyric-stack .lyric.current', line);
+    assert.deepEqual(services.requests, []);
+  }
+
   async function stop({ app, services }) {
     await app.stop();
     await services.close();
@@ -147,12 +137,8 @@ describe('the lyric library across restarts', { skip: !demoPlayerBinary && 'no d
     await stop(first);
 
     const second = await start(false);
-    await waitForText(second.app, '#status', FROM_LIBRARY);
-    assert.equal(await text(second.app, '#sync-label'), 'LRCLIB \u00b7 LINE SYNC');
-    seek(bus, 65);
-    await waitForText(second.app, '#lyric-stack .lyric.current', 'In the middle');
+    await expectFromLibrary(second, { selected: '501', line: 'In the middle' });
     await second.app.screenshot(join(screenshots, 'library-after-restart.png'));
-    assert.deepEqual(second.services.requests, []);
     await stop(second);
   });
 
@@ -170,12 +156,7 @@ describe('the lyric library across restarts', { skip: !demoPlayerBinary && 'no d
     await stop(first);
 
     const second = await start(false);
-    await waitForText(second.app, '#status', FROM_LIBRARY);
-    assert.equal(await text(second.app, '#sync-label'), 'LRCLIB \u00b7 LINE SYNC');
-    assert.equal(await second.app.execute('return document.querySelector("#lyric-matches").value'), '502');
-    seek(bus, 65);
-    await waitForText(second.app, '#lyric-stack .lyric.current', 'Live in the middle');
-    assert.deepEqual(second.services.requests, []);
+    await expectFromLibrary(second, { selected: '502', line: 'Live in the middle' });
     await stop(second);
   });
 });

@@ -1,14 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { abortableDelay, settleWithin } from './abortable-delay';
 
-describe('abortableDelay', () => {
-  beforeEach(() => {
-    vi.useFakeTimers();
-  });
-  afterEach(() => {
-    vi.useRealTimers();
-  });
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
 
+describe('abortableDelay', () => {
   it('resolves once the time has passed, not before', async () => {
     let done = false;
     const pause = abortableDelay(250, new AbortController().signal).then(() => {
@@ -36,13 +36,6 @@ describe('abortableDelay', () => {
 });
 
 describe('settleWithin', () => {
-  beforeEach(() => {
-    vi.useFakeTimers();
-  });
-  afterEach(() => {
-    vi.useRealTimers();
-  });
-
   it.each([
     { name: 'an answer in time is given, and the wait is dropped', work: () => Promise.resolve('found'), given: 'found' },
     { name: 'a failure gives the fallback', work: () => Promise.reject(new Error('broken')), given: 'none' },

@@ -10,7 +10,16 @@ import { NOTHING_FOUND_LIFETIME_MS } from '../library/library-entry';
 import { LIBRARY_DATABASE } from '../library/library-schema';
 import { openLyricLibrary } from '../library/lyric-library';
 import { RECORDS } from './fixtures/lookup-records';
-import { FakeLocalHost, answer, session, shown, startPage, type Page, type PageOptions } from './fixtures/lookup-page';
+import {
+  FakeLocalHost,
+  answer,
+  importFile,
+  session,
+  shown,
+  startPage,
+  type Page,
+  type PageOptions,
+} from './fixtures/lookup-page';
 import { LibraryMemory } from './library-memory';
 
 // The lookup against the lyric library in fake-indexeddb: what one page
@@ -31,6 +40,10 @@ const NO_MATCH = {
   sync: 'NO MATCHING LYRICS',
   status:
     'No matching timed lyrics returned by the enabled sources. This does not establish that timings are unavailable elsewhere.',
+};
+const MATCHED_LINE = {
+  sync: 'LRCLIB \u00b7 LINE SYNC',
+  status: 'Matched: Song \u00b7 Artist (3:20). Only line timing available for this recording. ',
 };
 const NOW = Date.UTC(2027, 0, 3, 12);
 const TWELVE_LINES = Array.from({ length: 12 }, (_, i) => `[00:${String(10 + i)}.00]Line ${i + 1}`).join('\n');
@@ -118,12 +131,6 @@ const networkCalls = (page: Page): number =>
 function pick(page: Page, value: string): void {
   page.elements.lyricMatches.value = value;
   page.elements.lyricMatches.dispatchEvent(new Event('change'));
-}
-
-async function importFile(page: Page, name: string, content: string): Promise<void> {
-  const file = Object.assign(new File([content], name), { text: async () => content });
-  Object.defineProperty(page.elements.lrc, 'files', { value: [file], configurable: true });
-  await page.lookup.importLyricsFile();
 }
 
 beforeEach(() => {
@@ -309,10 +316,7 @@ describe('a lookup with the lyric library', () => {
 
     const first = libraryPage();
     await lookUp(first, { lrclib: answer(lrclibLine) });
-    expect(shown(first)).toMatchObject({
-      sync: 'LRCLIB \u00b7 LINE SYNC',
-      status: 'Matched: Song \u00b7 Artist (3:20). Only line timing available for this recording. ',
-    });
+    expect(shown(first)).toMatchObject(MATCHED_LINE);
     const next = libraryPage();
     await lookUpFromLibrary(next);
     expect(shown(next)).toMatchObject({ sync: 'LRCLIB \u00b7 LINE SYNC', status: FROM_LIBRARY });
@@ -324,10 +328,7 @@ describe('a lookup with the lyric library', () => {
     });
     const first = libraryPage();
     await lookUp(first, { lrclib: answer(lrclibLine) });
-    expect(shown(first)).toMatchObject({
-      sync: 'LRCLIB \u00b7 LINE SYNC',
-      status: 'Matched: Song \u00b7 Artist (3:20). Only line timing available for this recording. ',
-    });
+    expect(shown(first)).toMatchObject(MATCHED_LINE);
     const next = libraryPage();
     await lookUp(next, { lrclib: answer(lrclibLine) });
     expect(next.lrclib.calls).toHaveLength(1);
@@ -369,14 +370,13 @@ describe('without a usable store', () => {
     const page = libraryPage();
     page.state.current = session();
     await lookUp(page, { lrclib: answer(lrclibLine, [live]) });
-    const matched = 'Matched: Song \u00b7 Artist (3:20). Only line timing available for this recording. ';
-    expect(shown(page)).toMatchObject({ sync: 'LRCLIB \u00b7 LINE SYNC', status: `${matched} ${UNAVAILABLE}` });
+    expect(shown(page)).toMatchObject({ ...MATCHED_LINE, status: `${MATCHED_LINE.status} ${UNAVAILABLE}` });
 
     pick(page, '15');
     expect(shown(page).selected).toBe('15');
     await answerRun(page, () => page.lookup.retryLyrics(), { lrclib: answer(lrclibLine) });
     expect(page.lrclib.calls).toHaveLength(2);
-    expect(shown(page).status).toBe(matched);
+    expect(shown(page).status).toBe(MATCHED_LINE.status);
   });
 
   test('a store that never answers holds the lookup back only until its wait runs out', async () => {

@@ -7,6 +7,7 @@ import {
   answer,
   asked,
   chooseFile,
+  importFile,
   session,
   shown,
   startPage,
@@ -607,8 +608,3 @@ describe('importLyricsFile', () => {
   });
 });
 
-async function importFile(page: Page, name: string, content: string): Promise<void> {
-  const file = Object.assign(new File([content], name), { text: async () => content });
-  Object.defineProperty(page.elements.lrc, 'files', { value: [file], configurable: true });
-  await page.lookup.importLyricsFile();
-}
