@@ -1,9 +1,10 @@
 /**
  * The lookup and the file import as the shell sees them: finds lyrics for the
  * followed track on every source at once (lookup-run.ts), and lets the user
- * pick another recording, retry, switch sources or bring a file. Only the
- * newest run may change what is shown; an older one ends silently after its
- * next wait.
+ * pick another recording, retry, switch sources or bring a file. What was
+ * shown, picked or imported is kept in the lyric library for the next play.
+ * Only the newest run may change what is shown; an older one ends silently
+ * after its next wait.
  */
 import { failureText } from '../../lyrics/failure-text';
 import type { LyricLine, LyricRecord } from '../../lyrics/model';
@@ -38,7 +39,6 @@ export interface LyricLookupRun extends LyricLookup {
   importLyricsFile(): Promise<void>;
   /** "Retry lyrics": the services are asked again, whatever the library holds. */
   retryLyrics(): Promise<void>;
-  readonly memory: LibraryMemory;
 }
 
 class LyricLookupController implements LyricLookupRun {
@@ -49,7 +49,7 @@ class LyricLookupController implements LyricLookupRun {
     private readonly context: ShellContext,
     sources: LookupSources,
     private readonly storage: Storage | null,
-    readonly memory: LibraryMemory,
+    private readonly memory: LibraryMemory,
   ) {
     this.parts = {
       context,
