@@ -5,6 +5,7 @@
  */
 import { anyLineHasWords } from '../../lyrics/lines';
 import type { LyricLine } from '../../lyrics/model';
+import { applyTranslationMode, type TranslationMode } from '../../lyrics/translations';
 import type { LyricView } from '../../render/lyric-view';
 import type { PageState } from '../page-state';
 import type { LyricStage } from '../seams';
@@ -36,6 +37,11 @@ export class PageFrame {
   private keyOfSession = '';
   private shownClock = { elapsed: '', duration: '', progress: -1, position: Number.NaN, length: Number.NaN };
   private readonly stillFrames = new StillFrames();
+  private shownFrom: { lines: readonly LyricLine[] | null; mode: TranslationMode | ''; shown: readonly LyricLine[] } = {
+    lines: null,
+    mode: '',
+    shown: [],
+  };
 
   constructor(private readonly parts: FrameParts) {}
 
@@ -45,7 +51,7 @@ export class PageFrame {
     const { settings } = state;
     const session = state.current;
     const position = estimatePosition(session, state.positionAnchor, state.anchorTime, frameTime);
-    const lines = state.lyricLines;
+    const lines = this.shownLines();
     // The lyrics run on the player's position shifted by the track's own offset; the clock does not.
     const lyricTime = position + state.offset;
     const variation = this.variationKeyOf(session);
@@ -76,6 +82,15 @@ export class PageFrame {
     if (mode === this.timingMode) return;
     this.timingMode = mode;
     this.parts.elements.stage.setAttribute('data-timing', mode);
+  }
+
+  /** The lines as the translation setting shows them, made again only when either changes. */
+  private shownLines(): readonly LyricLine[] {
+    const { lyricLines, settings } = this.parts.state;
+    if (lyricLines !== this.shownFrom.lines || settings.translationMode !== this.shownFrom.mode) {
+      this.shownFrom = { lines: lyricLines, mode: settings.translationMode, shown: applyTranslationMode(lyricLines, settings.translationMode) };
+    }
+    return this.shownFrom.shown;
   }
 
   /** The session's variation key, built once per session record rather than on every frame. */

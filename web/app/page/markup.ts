@@ -117,6 +117,16 @@ function lyricTools(document: Document): HTMLElement {
     labelled(document, 'Lyrics from local files', e('input', { id: 'local-lyrics', type: 'checkbox' }), {
       class: 'pin',
     }),
+    labelled(
+      document,
+      'Translation',
+      e('select', { id: 'translation-mode' }, [
+        e('option', { value: 'off' }, ['Off']),
+        e('option', { value: 'translation' }, ['Translation']),
+        e('option', { value: 'romanisation' }, ['Romanisation']),
+        e('option', { value: 'both' }, ['Both']),
+      ]),
+    ),
     labelled(document, 'Expanded word source (LiriQo)', e('input', { id: 'expanded-provider', type: 'checkbox' })),
     labelled(document, 'Additional word catalogs', e('input', { id: 'additional-catalogs', type: 'checkbox' }), {
       class: 'pin',

@@ -31,6 +31,7 @@ export interface PageElements {
   duration: HTMLElement;
   styleButtons: HTMLButtonElement[];
   motionMode: HTMLSelectElement;
+  translationMode: HTMLSelectElement;
   status: HTMLElement;
   sources: HTMLSelectElement;
   accent: HTMLInputElement;
@@ -96,6 +97,7 @@ export function findPageElements(document: Document): PageElements {
     duration: find('#duration', Element),
     styleButtons: [...document.querySelectorAll<HTMLButtonElement>('.styles button[data-style]')],
     motionMode: find('#motion-mode', view.HTMLSelectElement),
+    translationMode: find('#translation-mode', view.HTMLSelectElement),
     status: find('#status', Element),
     sources: find('#sources', view.HTMLSelectElement),
     accent: find('#accent', Input),
