@@ -77,9 +77,12 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
 // alone: on the whole screen it would also darken the web view's pop-up menus.
 void paint_background(GtkWidget* widget) {
   const auto css = adopt(gtk_css_provider_new());
-  char rule[64];
-  std::snprintf(rule, sizeof rule, "* { background-color: #%02x%02x%02x; }", config::window.red,
-                config::window.green, config::window.blue);
+  // The lyric strip marks both widgets see-through while the page paints its own background.
+  char rule[128];
+  std::snprintf(rule, sizeof rule,
+                "* { background-color: #%02x%02x%02x; } .mirl-see-through { background-color: "
+                "transparent; }",
+                config::window.red, config::window.green, config::window.blue);
   gtk_css_provider_load_from_data(css.get(), rule, -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
                                  GTK_STYLE_PROVIDER(css.get()),
