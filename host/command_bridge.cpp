@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "host/control_characters.h"
@@ -13,12 +15,6 @@ namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
-
-constexpr std::string_view media_sessions_command = "media_sessions";
-constexpr std::string_view media_control_command = "media_control";
-constexpr std::string_view media_seek_command = "media_seek";
-constexpr std::string_view media_artwork_command = "media_artwork";
-constexpr std::string_view lyric_catalog_command = "lyric_catalog";
 
 // Text from players and catalogs may hold bytes that are not UTF-8; they become U+FFFD instead
 // of failing the whole answer.
@@ -46,6 +42,8 @@ class ArgumentReader {
   [[nodiscard]] Result<bool> boolean(std::string_view key) const {
     return read<bool>(key, &json::is_boolean, "a boolean");
   }
+  // The whole record, for a command whose arguments have a decoder of their own.
+  [[nodiscard]] const json& record() const { return args_; }
   // A span of seconds from a start: a finite number, 0 or more.
   [[nodiscard]] Result<double> seconds(std::string_view key) const {
     auto value = number(key);
@@ -113,127 +111,226 @@ std::function<Result<std::string>()> guarded(Work work) {
   };
 }
 
-Dispatch prepare_media_sessions(const CommandHandlers& handlers) {
-  return CommandJob{Lane::sessions,
-                    guarded([work = handlers.media_sessions]() -> Result<std::string> {
-                      auto sessions = work();
-                      if (!sessions.ok()) {
-                        return Failure{sessions.error()};
-                      }
-                      return sessions_json(sessions.value());
-                    })};
+// ---- Each command: what it reads from its record, and what it does with it ------------------
+
+struct NoArguments {};
+
+Result<NoArguments> read_nothing(const ArgumentReader& /*args*/) {
+  return NoArguments{};
 }
 
-Dispatch prepare_media_control(const CommandHandlers& handlers, const json& args) {
-  const ArgumentReader reader(media_control_command, args);
-  auto id = reader.string("id");
-  if (!id.ok()) {
-    return Failure{id.error()};
-  }
-  auto action = reader.string("action");
-  if (!action.ok()) {
-    return Failure{action.error()};
-  }
-  return CommandJob{Lane::control,
-                    guarded([work = handlers.media_control, id = std::move(id).value(),
-                             action = std::move(action).value()]() -> Result<std::string> {
-                      const auto accepted = work(id, action);
-                      if (!accepted.ok()) {
-                        return Failure{accepted.error()};
-                      }
-                      return dump(ordered_json(accepted.value()));
-                    })};
+// The answer of work that answers a boolean, or its failure's text.
+Result<std::string> boolean_answer(const Result<bool>& value) {
+  if (!value.ok()) return Failure{value.error()};
+  return dump(ordered_json(value.value()));
 }
 
-// Runs where media_control does, so a seek and a transport action reach the player in the order
-// they were sent.
-Dispatch prepare_media_seek(const CommandHandlers& handlers, const json& args) {
-  const ArgumentReader reader(media_seek_command, args);
-  auto id = reader.string("id");
-  if (!id.ok()) {
-    return Failure{id.error()};
-  }
-  const auto position = reader.seconds("position");
-  if (!position.ok()) {
-    return Failure{position.error()};
-  }
-  return CommandJob{Lane::control, guarded([work = handlers.media_seek, id = std::move(id).value(),
-                                            position = position.value()]() -> Result<std::string> {
-                      const auto accepted = work(id, position);
-                      if (!accepted.ok()) {
-                        return Failure{accepted.error()};
-                      }
-                      return dump(ordered_json(accepted.value()));
-                    })};
-}
-
-Dispatch prepare_media_artwork(const CommandHandlers& handlers, const json& args) {
-  const ArgumentReader reader(media_artwork_command, args);
-  std::vector<std::string> fields;
-  for (const auto* key : {"id", "title", "artist", "album"}) {
-    auto field = reader.string(key);
-    if (!field.ok()) {
-      return Failure{field.error()};
-    }
-    fields.push_back(std::move(field).value());
-  }
-  return CommandJob{Lane::artwork, guarded([work = handlers.media_artwork,
-                                            fields = std::move(fields)]() -> Result<std::string> {
-                      const auto artwork = work(fields[0], fields[1], fields[2], fields[3]);
-                      if (!artwork.ok()) {
-                        return Failure{artwork.error()};
-                      }
-                      const auto& url = artwork.value();
-                      return url ? dump(ordered_json(*url)) : std::string("null");
-                    })};
-}
-
-Dispatch prepare_lyric_catalog(const CommandHandlers& handlers, const json& args) {
-  const ArgumentReader reader(lyric_catalog_command, args);
-  catalog::CatalogRequest request;
-  for (const auto& [key, field] :
-       {std::pair{"source", &request.source}, std::pair{"title", &request.title},
-        std::pair{"artist", &request.artist}, std::pair{"album", &request.album}}) {
-    auto value = reader.string(key);
-    if (!value.ok()) {
-      return Failure{value.error()};
-    }
+// Reads text arguments into their fields in the order given; the first that is missing or not a
+// text answers why.
+std::optional<Failure> read_texts(
+    const ArgumentReader& args,
+    std::initializer_list<std::pair<std::string_view, std::string*>> fields) {
+  for (const auto& [key, field] : fields) {
+    auto value = args.string(key);
+    if (!value.ok()) return Failure{value.error()};
     *field = std::move(value).value();
   }
-  const auto duration = reader.number("duration");
-  if (!duration.ok()) {
-    return Failure{duration.error()};
+  return std::nullopt;
+}
+
+Result<std::string> run_media_sessions(const HostHandlers& handlers, const NoArguments& /*args*/) {
+  auto sessions = handlers.commands.media_sessions();
+  if (!sessions.ok()) return Failure{sessions.error()};
+  return sessions_json(sessions.value());
+}
+
+struct ControlArguments {
+  std::string id;
+  std::string action;
+};
+
+Result<ControlArguments> read_control(const ArgumentReader& args) {
+  ControlArguments read;
+  if (auto failure = read_texts(args, {{"id", &read.id}, {"action", &read.action}})) {
+    return *failure;
   }
+  return read;
+}
+
+Result<std::string> run_media_control(const HostHandlers& handlers, const ControlArguments& args) {
+  return boolean_answer(handlers.commands.media_control(args.id, args.action));
+}
+
+struct SeekArguments {
+  std::string id;
+  double position = 0;
+};
+
+Result<SeekArguments> read_seek(const ArgumentReader& args) {
+  auto id = args.string("id");
+  if (!id.ok()) return Failure{id.error()};
+  const auto position = args.seconds("position");
+  if (!position.ok()) return Failure{position.error()};
+  return SeekArguments{std::move(id).value(), position.value()};
+}
+
+Result<std::string> run_media_seek(const HostHandlers& handlers, const SeekArguments& args) {
+  return boolean_answer(handlers.commands.media_seek(args.id, args.position));
+}
+
+struct ArtworkArguments {
+  std::string id;
+  std::string title;
+  std::string artist;
+  std::string album;
+};
+
+Result<ArtworkArguments> read_artwork(const ArgumentReader& args) {
+  ArtworkArguments read;
+  if (auto failure = read_texts(args, {{"id", &read.id},
+                                       {"title", &read.title},
+                                       {"artist", &read.artist},
+                                       {"album", &read.album}})) {
+    return *failure;
+  }
+  return read;
+}
+
+Result<std::string> run_media_artwork(const HostHandlers& handlers, const ArtworkArguments& args) {
+  const auto artwork =
+      handlers.commands.media_artwork(args.id, args.title, args.artist, args.album);
+  if (!artwork.ok()) return Failure{artwork.error()};
+  const auto& url = artwork.value();
+  return url ? dump(ordered_json(*url)) : std::string("null");
+}
+
+Result<catalog::CatalogRequest> read_catalog_request(const ArgumentReader& args) {
+  catalog::CatalogRequest request;
+  if (auto failure = read_texts(args, {{"source", &request.source},
+                                       {"title", &request.title},
+                                       {"artist", &request.artist},
+                                       {"album", &request.album}})) {
+    return *failure;
+  }
+  const auto duration = args.number("duration");
+  if (!duration.ok()) return Failure{duration.error()};
   request.duration = duration.value();
-  return CommandJob{Lane::catalog, guarded([work = handlers.lyric_catalog,
-                                            request = std::move(request)]() -> Result<std::string> {
-                      const auto answer = work(request);
-                      if (!answer.ok()) {
-                        return Failure{answer.error()};
-                      }
-                      return catalog_answer_json(answer.value());
-                    })};
+  return request;
+}
+
+Result<std::string> run_lyric_catalog(const HostHandlers& handlers,
+                                      const catalog::CatalogRequest& request) {
+  const auto answer = handlers.commands.lyric_catalog(request);
+  if (!answer.ok()) return Failure{answer.error()};
+  return catalog_answer_json(answer.value());
+}
+
+Result<std::string> read_session_id(const ArgumentReader& args) {
+  return args.string("id");
+}
+
+Result<std::string> run_local_lyrics(const HostHandlers& handlers, const std::string& id) {
+  const auto found = handlers.commands.local_lyrics(id);
+  if (!found.ok()) return Failure{found.error()};
+  return found.value() ? dump(lyric_files::to_json(*found.value())) : std::string("null");
+}
+
+Result<bool> read_switch(const ArgumentReader& args) {
+  return args.boolean("value");
+}
+
+Result<std::string> run_set_always_on_top(const HostHandlers& handlers, const bool& on) {
+  handlers.window.set_always_on_top(on);
+  return std::string("null");
+}
+
+Result<std::string> run_set_fullscreen(const HostHandlers& handlers, const bool& on) {
+  handlers.window.set_fullscreen(on);
+  return std::string("null");
+}
+
+Result<std::string> run_is_fullscreen(const HostHandlers& handlers, const NoArguments& /*args*/) {
+  return boolean_answer(handlers.window.is_fullscreen());
+}
+
+Result<lyrics_bus::LyricsState> read_lyrics_state(const ArgumentReader& args) {
+  return lyrics_bus::decode_lyrics_state(args.record());
+}
+
+Result<std::string> run_lyrics_state(const HostHandlers& handlers,
+                                     const lyrics_bus::LyricsState& state) {
+  handlers.window.show_lyrics_state(state);
+  return boolean_answer(true);
+}
+
+// ---- The command table ------------------------------------------------------------------------
+
+struct CommandEntry {
+  std::string_view name;
+  Lane lane;
+  Dispatch (*prepare)(const CommandEntry& entry, const HostHandlers& handlers, const json& args);
+  std::optional<Deadline> deadline = std::nullopt;
+};
+
+// Binds a command's argument reader to its handler: the reader runs at once, inside the dispatch,
+// and the job owns the decoded arguments and a copy of the handlers, so it may run later on any
+// thread of its lane.
+template <auto read, auto run>
+Dispatch prepare(const CommandEntry& entry, const HostHandlers& handlers, const json& args) {
+  auto decoded = read(ArgumentReader(entry.name, args));
+  if (!decoded.ok()) return Failure{decoded.error()};
+  return CommandJob{entry.lane, guarded([handlers, decoded = std::move(decoded).value()]() {
+                      return run(handlers, decoded);
+                    }),
+                    entry.deadline};
+}
+
+// Every command the page may call. Adding one is an entry here and its reader and handler above.
+constexpr std::array command_table = {
+    CommandEntry{"media_sessions", Lane::sessions, &prepare<read_nothing, run_media_sessions>},
+    CommandEntry{"media_control", Lane::control, &prepare<read_control, run_media_control>},
+    // Where media_control runs, so a seek and a transport action reach the player in the order
+    // they were sent.
+    CommandEntry{"media_seek", Lane::control, &prepare<read_seek, run_media_seek>},
+    CommandEntry{"media_artwork", Lane::artwork, &prepare<read_artwork, run_media_artwork>},
+    CommandEntry{"lyric_catalog", Lane::catalog, &prepare<read_catalog_request, run_lyric_catalog>},
+    CommandEntry{"local_lyrics", Lane::lyric_files, &prepare<read_session_id, run_local_lyrics>,
+                 local_lyrics_deadline},
+    CommandEntry{"set_always_on_top", Lane::main, &prepare<read_switch, run_set_always_on_top>},
+    CommandEntry{"set_fullscreen", Lane::main, &prepare<read_switch, run_set_fullscreen>},
+    CommandEntry{"is_fullscreen", Lane::main, &prepare<read_nothing, run_is_fullscreen>},
+    CommandEntry{lyrics_bus::lyrics_state_command, Lane::main,
+                 &prepare<read_lyrics_state, run_lyrics_state>},
+};
+
+const CommandEntry* find_command(std::string_view name) {
+  for (const auto& entry : command_table) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
+Dispatch prepare_call(const HostHandlers& handlers, std::string_view name, const json& args) {
+  const auto* entry = find_command(name);
+  if (entry == nullptr) return NotACommand{};
+  return entry->prepare(*entry, handlers, args);
+}
+
+Failure unknown_command(std::string_view name) {
+  // A NUL would end the text where WebKit reads it, and a line break would forge a second line, so
+  // such a name is refused as a whole rather than shown.
+  if (has_control_character(name)) return Failure{std::string(control_character_name_text)};
+  std::string text = "Command ";
+  text.append(name).append(" not found");
+  return Failure{std::move(text)};
+}
+
 Dispatch prepare_command(const CommandHandlers& handlers, std::string_view name, const json& args) {
-  if (name == media_sessions_command) {
-    return prepare_media_sessions(handlers);
-  }
-  if (name == media_control_command) {
-    return prepare_media_control(handlers, args);
-  }
-  if (name == media_seek_command) {
-    return prepare_media_seek(handlers, args);
-  }
-  if (name == media_artwork_command) {
-    return prepare_media_artwork(handlers, args);
-  }
-  if (name == lyric_catalog_command) {
-    return prepare_lyric_catalog(handlers, args);
-  }
-  return NotACommand{};
+  const auto* entry = find_command(name);
+  if (entry == nullptr || entry->lane == Lane::main) return NotACommand{};
+  return entry->prepare(*entry, HostHandlers{.commands = handlers, .window = {}}, args);
 }
 
 Result<Call> parse_call(std::string_view message) {
@@ -253,27 +350,11 @@ Result<Call> parse_call(std::string_view message) {
 
 Result<std::string> run_shell_command(const WindowHandlers& handlers, std::string_view name,
                                       const json& args) {
-  if (name == set_always_on_top_command || name == set_fullscreen_command) {
-    const auto on = ArgumentReader(name, args).boolean("value");
-    if (!on.ok()) {
-      return Failure{on.error()};
-    }
-    const auto& operation =
-        name == set_always_on_top_command ? handlers.set_always_on_top : handlers.set_fullscreen;
-    operation(on.value());
-    return std::string("null");
-  }
-  if (name == is_fullscreen_command) {
-    return dump(ordered_json(handlers.is_fullscreen()));
-  }
-  // A NUL would end the text where WebKit reads it, and a line break would forge a second line, so
-  // such a name is refused as a whole rather than shown.
-  if (has_control_character(name)) {
-    return Failure{std::string(control_character_name_text)};
-  }
-  std::string text = "Command ";
-  text.append(name).append(" not found");
-  return Failure{std::move(text)};
+  const auto* entry = find_command(name);
+  if (entry == nullptr || entry->lane != Lane::main) return unknown_command(name);
+  auto prepared = entry->prepare(*entry, HostHandlers{.commands = {}, .window = handlers}, args);
+  if (auto* failure = std::get_if<Failure>(&prepared)) return *failure;
+  return std::get<CommandJob>(prepared).run();
 }
 
 std::string sessions_json(const std::vector<media::MediaSession>& sessions) {

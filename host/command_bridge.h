@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,13 +10,15 @@
 #include <vector>
 
 #include "host/catalog/catalog_records.h"
+#include "host/lyric_files/local_lyrics.h"
+#include "host/lyrics_bus/lyrics_state.h"
 #include "host/media/media_session.h"
 #include "host/result.h"
 
 namespace mirl::bridge {
 
-// The work behind the five commands. Production passes the media and catalog entry points;
-// tests pass fakes.
+// The work behind the commands that run off the window's thread. Production passes the media and
+// catalog entry points; tests pass fakes.
 struct CommandHandlers {
   std::function<Result<std::vector<media::MediaSession>>()> media_sessions;
   std::function<Result<bool>(std::string_view id, std::string_view action)> media_control;
@@ -26,32 +29,79 @@ struct CommandHandlers {
       media_artwork;
   std::function<Result<catalog::CatalogAnswer>(const catalog::CatalogRequest& request)>
       lyric_catalog;
+  // The lyrics the user keeps in their own files for the track the session plays; nothing when
+  // there are none or none can be read.
+  std::function<Result<std::optional<lyric_files::LocalLyrics>>(std::string_view id)> local_lyrics =
+      nullptr;
 };
 
-// Where a command's work runs. Each lane has threads of its own, so no kind of call can keep
-// another waiting: many slow artwork fetches or catalog calls never hold up a snapshot, and
+// The window operations the shell opens to the page. They touch GTK, so they run on the window's
+// thread.
+struct WindowHandlers {
+  std::function<void(bool on)> set_always_on_top;
+  std::function<void(bool on)> set_fullscreen;
+  std::function<bool()> is_fullscreen;
+  // Hands the lyrics the page shows to the object the window exports on the session bus, which
+  // GDBus serves from the window's thread.
+  std::function<void(const lyrics_bus::LyricsState& state)> show_lyrics_state = nullptr;
+};
+
+// Every handler the command table reaches.
+struct HostHandlers {
+  CommandHandlers commands;
+  WindowHandlers window;
+};
+
+// Where a command's work runs. Each worker lane has threads of its own, so no kind of call can
+// keep another waiting: many slow artwork fetches or catalog calls never hold up a snapshot, and
 // transport calls are answered strictly in their order of arrival on their one thread.
 enum class Lane {
-  sessions,  // media_sessions
-  control,   // media_control and media_seek, one call at a time
-  artwork,   // media_artwork, a few at a time
-  catalog,   // lyric_catalog, whose gate admits two at a time
+  sessions,     // media_sessions
+  control,      // media_control and media_seek, one call at a time
+  artwork,      // media_artwork, a few at a time
+  catalog,      // lyric_catalog, whose gate admits two at a time
+  lyric_files,  // local_lyrics, a few at a time, so a slow disk holds up only lyric lookups
+  // The window's own thread, inside the dispatch: the window operations and lyrics_state. No
+  // worker lane (host/work_lanes.h) runs these.
+  main,
+};
+
+// How long the page waits for a command at most: by then it is answered `answer` (JSON text),
+// and the work's own answer, when it comes, is dropped.
+struct Deadline {
+  std::chrono::milliseconds after;
+  std::string_view answer;
 };
 
 // A decoded call ready to run; running it answers the JSON text of the reply or the error text.
-// It owns copies of everything it needs, so it may run on any thread.
+// It owns copies of everything it needs, so it may run on any thread its lane allows.
 struct CommandJob {
   Lane lane = Lane::sessions;
   std::function<Result<std::string>()> run;
+  std::optional<Deadline> deadline = std::nullopt;
 };
 
-// The name is none of the five commands: the shell serves it or turns it away.
+// local_lyrics reads the user's disks, which may be slow or hang (a sleeping drive, a network
+// mount): the page then goes on to the network as if no file were there.
+inline constexpr Deadline local_lyrics_deadline{std::chrono::seconds(3), "null"};
+
+// The name is none of the table's commands: the shell turns it away.
 struct NotACommand {};
 
 using Dispatch = std::variant<CommandJob, Failure, NotACommand>;
 
-// Compares the name with the five commands and decodes their arguments in their listed order.
-// A bad argument answers its Failure at once.
+// The one dispatcher: looks the name up in the command table, byte for byte, and decodes the
+// command's arguments in their listed order. A bad argument answers its Failure at once; a job
+// on Lane::main must be run on the window's thread.
+Dispatch prepare_call(const HostHandlers& handlers, std::string_view name,
+                      const nlohmann::json& args);
+
+// The answer to a name that is no command: `control_character_name_text` for a name with a
+// control character in it, and "Command {} not found" for everything else.
+Failure unknown_command(std::string_view name);
+
+// The commands that run off the window's thread, as prepare_call decodes them; a window
+// operation's name is NotACommand here.
 Dispatch prepare_command(const CommandHandlers& handlers, std::string_view name,
                          const nlohmann::json& args);
 
@@ -63,23 +113,11 @@ struct Call {
 
 Result<Call> parse_call(std::string_view message);
 
-// The window operations the shell opens to the page.
-struct WindowHandlers {
-  std::function<void(bool on)> set_always_on_top;
-  std::function<void(bool on)> set_fullscreen;
-  std::function<bool()> is_fullscreen;
-};
-
-inline constexpr std::string_view set_always_on_top_command = "set_always_on_top";
-inline constexpr std::string_view set_fullscreen_command = "set_fullscreen";
-inline constexpr std::string_view is_fullscreen_command = "is_fullscreen";
-
 inline constexpr std::string_view control_character_name_text =
     "The command name holds a control character.";
 
-// Serves a name that is not one of the five commands: the three window operations,
-// `control_character_name_text` for a name with a control character in it, and
-// "Command {} not found" for everything else. Answers the JSON text of the reply.
+// Runs a window operation at once; every other name answers unknown_command(name). Answers the
+// JSON text of the reply.
 Result<std::string> run_shell_command(const WindowHandlers& handlers, std::string_view name,
                                       const nlohmann::json& args);
 

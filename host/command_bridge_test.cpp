@@ -55,6 +55,14 @@ struct FakeHost {
           catalog_request = request;
           return catalog::CatalogAnswer{404, ""};
         },
+        .local_lyrics =
+            [this](std::string_view id) -> Result<std::optional<lyric_files::LocalLyrics>> {
+          calls.push_back("local " + std::string(id));
+          if (id == "gone") return Failure{"This player is no longer available."};
+          if (id == "none") return std::optional<lyric_files::LocalLyrics>{};
+          return std::optional<lyric_files::LocalLyrics>{
+              lyric_files::LocalLyrics{"tags", "Song.flac", "lrc", "[00:01.00]Hi \xff\n"}};
+        },
     };
   }
 };
@@ -214,6 +222,40 @@ TEST(CommandBridge, CatalogPassesEveryFieldAndAnswersStatusThenBody) {
   EXPECT_EQ(host.catalog_request.duration, 201.5);
 }
 
+// The record comes in its four keys in order, its text made valid UTF-8; nothing found is null,
+// and a gone player's text is passed on unchanged. Only local_lyrics has a deadline: a slow disk
+// answers null as nothing found does.
+TEST(CommandBridge, LocalLyricsAnswersTheRecordOrNullOnItsOwnLaneByADeadline) {
+  FakeHost host;
+  auto dispatch = prepare_command(host.handlers(), "local_lyrics", {{"id", "demo"}, {"url", "x"}});
+  auto* job = std::get_if<CommandJob>(&dispatch);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->lane, Lane::lyric_files);
+  ASSERT_TRUE(job->deadline.has_value());
+  EXPECT_EQ(job->deadline->after, std::chrono::seconds(3));
+  EXPECT_EQ(job->deadline->answer, "null");
+  EXPECT_TRUE(host.calls.empty()) << "decoding must not run the command";
+  EXPECT_EQ(job->run().value(),
+            "{\"origin\":\"tags\",\"name\":\"Song.flac\",\"format\":\"lrc\","
+            "\"text\":\"[00:01.00]Hi \xef\xbf\xbd\\n\"}");
+  EXPECT_EQ(call(host.handlers(), "local_lyrics", {{"id", "none"}}).value(), "null");
+  EXPECT_EQ(call(host.handlers(), "local_lyrics", {{"id", "gone"}}).error(),
+            "This player is no longer available.");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"local demo", "local none", "local gone"}));
+  for (const auto* name : {"media_sessions", "media_control", "media_artwork", "lyric_catalog"}) {
+    const auto other = prepare_command(host.handlers(), name,
+                                       {{"id", "i"},
+                                        {"action", "next"},
+                                        {"source", "s"},
+                                        {"title", "t"},
+                                        {"artist", "a"},
+                                        {"album", "l"},
+                                        {"duration", 1}});
+    ASSERT_TRUE(std::holds_alternative<CommandJob>(other)) << name;
+    EXPECT_FALSE(std::get<CommandJob>(other).deadline.has_value()) << name;
+  }
+}
+
 struct ArgumentCase {
   const char* command;
   const char* args;
@@ -283,6 +325,12 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"source":"s","title":"t","artist":"a","album":"l","duration":"200"})",
                      "invalid args `duration` for command `lyric_catalog`: expected a number, "
                      "found string"},
+        ArgumentCase{"local_lyrics", R"({})",
+                     "invalid args `id` for command `local_lyrics`: command local_lyrics missing "
+                     "required key id"},
+        ArgumentCase{"local_lyrics", R"({"id":7})",
+                     "invalid args `id` for command `local_lyrics`: expected a string, found "
+                     "number"},
         ArgumentCase{"lyric_catalog", R"({"title":"t","duration":true})",
                      "invalid args `source` for command `lyric_catalog`: command lyric_catalog "
                      "missing required key source"}));
@@ -353,15 +401,117 @@ TEST(CommandBridge, DeeplyNestedArgumentsAreRejectedNotACrash) {
 struct FakeWindow {
   bool above = false;
   bool fullscreen = false;
+  std::vector<lyrics_bus::LyricsState> lyrics;
 
   WindowHandlers handlers() {
     return {
         .set_always_on_top = [this](bool on) { above = on; },
         .set_fullscreen = [this](bool on) { fullscreen = on; },
         .is_fullscreen = [this] { return fullscreen; },
+        .show_lyrics_state =
+            [this](const lyrics_bus::LyricsState& state) { lyrics.push_back(state); },
     };
   }
 };
+
+const json lyrics_record = {{"currentLine", "Is this the real life?"},
+                            {"nextLine", "Is this just fantasy?"},
+                            {"translation", ""},
+                            {"title", "Bohemian Rhapsody"},
+                            {"artist", "Queen"},
+                            {"source", "LRCLIB · LINE SYNC"},
+                            {"playing", true},
+                            {"position", 1.5}};
+
+// The one table reaches every command; the window operations wait for the window's thread to
+// run them, and are no worker lane's.
+TEST(CommandTable, EveryCommandHasItsLaneAndWindowOperationsRunOnTheMainThread) {
+  FakeHost host;
+  FakeWindow window;
+  const HostHandlers handlers{.commands = host.handlers(), .window = window.handlers()};
+  struct Case {
+    const char* name;
+    json args;
+    Lane lane;
+  };
+  for (const auto& [name, args, lane] :
+       {Case{"media_sessions", json::object(), Lane::sessions},
+        Case{"media_control", {{"id", "demo"}, {"action", "next"}}, Lane::control},
+        Case{"media_seek", {{"id", "demo"}, {"position", 1}}, Lane::control},
+        Case{"media_artwork",
+             {{"id", "i"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}},
+             Lane::artwork},
+        Case{"lyric_catalog",
+             {{"source", "s"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}, {"duration", 1}},
+             Lane::catalog},
+        Case{"local_lyrics", {{"id", "demo"}}, Lane::lyric_files},
+        Case{"set_always_on_top", {{"value", true}}, Lane::main},
+        Case{"set_fullscreen", {{"value", true}}, Lane::main},
+        Case{"is_fullscreen", json::object(), Lane::main},
+        Case{"lyrics_state", lyrics_record, Lane::main}}) {
+    auto dispatch = prepare_call(handlers, name, args);
+    auto* job = std::get_if<CommandJob>(&dispatch);
+    ASSERT_NE(job, nullptr) << name;
+    EXPECT_EQ(job->lane, lane) << name;
+    EXPECT_TRUE(job->run().ok()) << name;
+    // Only the worker commands' side of the table is prepare_command's.
+    EXPECT_EQ(std::holds_alternative<NotACommand>(prepare_command(host.handlers(), name, args)),
+              lane == Lane::main)
+        << name;
+  }
+  EXPECT_TRUE(window.above);
+  EXPECT_TRUE(window.fullscreen);
+}
+
+TEST(CommandTable, AWindowOperationWaitsForItsRunAndChecksItsArgumentFirst) {
+  FakeWindow window;
+  const HostHandlers handlers{.commands = {}, .window = window.handlers()};
+  auto dispatch = prepare_call(handlers, "set_fullscreen", {{"value", true}});
+  ASSERT_TRUE(std::holds_alternative<CommandJob>(dispatch));
+  EXPECT_FALSE(window.fullscreen) << "decoding must not run the command";
+  EXPECT_EQ(std::get<CommandJob>(dispatch).run().value(), "null");
+  EXPECT_TRUE(window.fullscreen);
+
+  const auto refused = prepare_call(handlers, "set_always_on_top", json::object());
+  ASSERT_TRUE(std::holds_alternative<Failure>(refused));
+  EXPECT_EQ(std::get<Failure>(refused).text,
+            "invalid args `value` for command `set_always_on_top`: command set_always_on_top "
+            "missing required key value");
+  EXPECT_FALSE(window.above);
+}
+
+TEST(CommandTable, LyricsStateHandsTheDecodedStateToTheWindowAndAnswersTrue) {
+  FakeWindow window;
+  const HostHandlers handlers{.commands = {}, .window = window.handlers()};
+  auto dispatch = prepare_call(handlers, "lyrics_state", lyrics_record);
+  auto* job = std::get_if<CommandJob>(&dispatch);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->lane, Lane::main);
+  EXPECT_TRUE(window.lyrics.empty()) << "decoding must not run the command";
+  EXPECT_EQ(job->run().value(), "true");
+  // Decoding itself is lyrics_state's; the window must get exactly what it decodes.
+  const auto expected = lyrics_bus::decode_lyrics_state(lyrics_record).value();
+  EXPECT_EQ(expected.current_line, "Is this the real life?");
+  EXPECT_EQ(window.lyrics, std::vector<lyrics_bus::LyricsState>{expected});
+
+  auto mistyped = lyrics_record;
+  mistyped["playing"] = "yes";
+  EXPECT_EQ(run_shell_command(window.handlers(), "lyrics_state", mistyped).error(),
+            "invalid args `playing` for command `lyrics_state`: expected a boolean, found string");
+  EXPECT_EQ(run_shell_command(window.handlers(), "lyrics_state", json::object()).error(),
+            "invalid args `currentLine` for command `lyrics_state`: command lyrics_state missing "
+            "required key currentLine");
+  EXPECT_EQ(window.lyrics.size(), 1U) << "a rejected state must not reach the window";
+}
+
+TEST(CommandTable, AnyOtherNameIsNoCommandAndAnswersTheShellsTexts) {
+  const HostHandlers handlers{};
+  for (const auto* name : {"Media_sessions", "nope", "", "is_fullscreen "}) {
+    EXPECT_TRUE(std::holds_alternative<NotACommand>(prepare_call(handlers, name, json()))) << name;
+    EXPECT_EQ(unknown_command(name).text, std::string("Command ") + name + " not found");
+  }
+  EXPECT_EQ(unknown_command("media_sessions\n").text, control_character_name_text);
+}
 
 TEST(ShellCommands, WindowOperationsSwitchAndQuery) {
   FakeWindow window;

@@ -21,7 +21,7 @@ std::size_t index_of(bridge::Lane lane) {
 
 WorkLanes::WorkLanes() {
   for (const auto lane : {bridge::Lane::sessions, bridge::Lane::control, bridge::Lane::artwork,
-                          bridge::Lane::catalog}) {
+                          bridge::Lane::catalog, bridge::Lane::lyric_files}) {
     // Not exclusive: threads are made when work comes and shared while idle, up to the lane's
     // limit; a pool never takes another's calls. No free function for work left over: GLib
     // would hand it its own wake-up markers as well when the pool is freed.

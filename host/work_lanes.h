@@ -23,6 +23,10 @@ inline constexpr int max_running(bridge::Lane lane) {
       return 4;
     case bridge::Lane::catalog:
       return 4;
+    case bridge::Lane::lyric_files:
+      return 2;
+    case bridge::Lane::main:  // no pool: the window's thread runs these inside the dispatch
+      return 0;
   }
   return 1;
 }
@@ -43,7 +47,7 @@ class WorkLanes {
   void push(bridge::Lane lane, std::function<void()> work);
 
  private:
-  static constexpr std::size_t lane_count = 4;
+  static constexpr std::size_t lane_count = 5;
   std::array<ThreadPoolPtr, lane_count> pools_;
 };
 

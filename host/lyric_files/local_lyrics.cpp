@@ -59,15 +59,6 @@ std::optional<LocalLyrics> in_lyric_folder(const LocalLyricsQuery& query) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const LocalLyrics& lyrics) {
-  nlohmann::ordered_json json;
-  json["origin"] = lyrics.origin;
-  json["name"] = lyrics.name;
-  json["format"] = lyrics.format;
-  json["text"] = lyrics.text;
-  return json;
-}
-
 std::optional<LocalLyrics> find_local_lyrics(const LocalLyricsQuery& query) {
   if (query.url) {
     if (auto found = beside_or_inside_track(*query.url)) return found;

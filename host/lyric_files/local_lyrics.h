@@ -24,8 +24,16 @@ struct LocalLyrics {
   bool operator==(const LocalLyrics&) const = default;
 };
 
-// {"origin", "name", "format", "text"} in that order.
-nlohmann::ordered_json to_json(const LocalLyrics& lyrics);
+// {"origin", "name", "format", "text"} in that order. In the header: the command bridge, which
+// is built without the finder, answers with it.
+inline nlohmann::ordered_json to_json(const LocalLyrics& lyrics) {
+  nlohmann::ordered_json json;
+  json["origin"] = lyrics.origin;
+  json["name"] = lyrics.name;
+  json["format"] = lyrics.format;
+  json["text"] = lyrics.text;
+  return json;
+}
 
 // The lyrics the user keeps for the track: a sidecar beside the track's file, then the file's
 // own tags, then the lyric folder. A file that cannot be read is passed over without a word, so

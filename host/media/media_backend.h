@@ -72,6 +72,11 @@ class Session {
   // The picture of the track that `media_properties` describes, as a data URL of an accepted
   // type and size; nothing when there is none or it cannot be read.
   virtual std::optional<std::string> thumbnail_data_url() = 0;
+
+  // Where the track's file lies, exactly as the player reports it (MPRIS xesam:url); nothing when
+  // it reports none or it cannot be read. Windows' sessions tell no such thing, so a backend may
+  // leave this out.
+  virtual std::optional<std::string> track_url() { return std::nullopt; }
 };
 
 using SessionList = std::vector<std::unique_ptr<Session>>;

@@ -32,4 +32,8 @@ Result<std::optional<std::string>> MediaBridge::media_artwork(std::string_view i
   return media::media_artwork(request_for(SessionUse::one_session), id, title, artist, album);
 }
 
+Result<std::optional<TrackLocation>> MediaBridge::session_track(std::string_view id) const {
+  return media::session_track(request_for(SessionUse::one_session), id);
+}
+
 }  // namespace mirl::media

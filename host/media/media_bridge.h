@@ -8,6 +8,7 @@
 
 #include "host/media/media_backend.h"
 #include "host/media/media_session.h"
+#include "host/media/transport.h"
 #include "host/result.h"
 
 namespace mirl::media {
@@ -29,6 +30,8 @@ class MediaBridge {
                                                                  std::string_view title,
                                                                  std::string_view artist,
                                                                  std::string_view album) const;
+  // What the first session whose id matches says of its track; nothing when none does.
+  [[nodiscard]] Result<std::optional<TrackLocation>> session_track(std::string_view id) const;
 
  private:
   [[nodiscard]] ManagerRequest request_for(SessionUse use) const;

@@ -57,6 +57,19 @@ Result<bool> media_seek(const ManagerRequest& request_manager, std::string_view 
   return session.value()->try_change_playback_position(ticks_from_seconds(position));
 }
 
+Result<std::optional<TrackLocation>> session_track(const ManagerRequest& request_manager,
+                                                   std::string_view id) {
+  const auto sessions = list_sessions(request_manager);
+  if (!sessions.ok()) return Failure{sessions.error()};
+  const auto session = find_session(sessions.value(), id);
+  if (!session.ok()) return Failure{session.error()};
+  if (session.value() == nullptr) return std::optional<TrackLocation>{};
+  const auto properties = session.value()->media_properties();
+  if (!properties.ok()) return Failure{properties.error()};
+  return std::optional<TrackLocation>{TrackLocation{
+      session.value()->track_url(), properties.value().artist, properties.value().title}};
+}
+
 Result<std::optional<std::string>> media_artwork(const ManagerRequest& request_manager,
                                                  std::string_view id, std::string_view title,
                                                  std::string_view artist, std::string_view album) {

@@ -33,6 +33,18 @@ Result<bool> media_control(const ManagerRequest& request_manager, std::string_vi
 // went away since the last poll just declines it: the next poll shows it gone.
 Result<bool> media_seek(const ManagerRequest& request_manager, std::string_view id,
                         double position);
+// What a session's player says of the track it plays, for finding the lyrics the user keeps for
+// it.
+struct TrackLocation {
+  std::optional<std::string> url;  // as the player reported it, unchecked
+  std::string artist;
+  std::string title;
+};
+
+// The track of the first session whose id matches; nothing when no session does.
+Result<std::optional<TrackLocation>> session_track(const ManagerRequest& request_manager,
+                                                   std::string_view id);
+
 // The artwork of the session's current track as a data URL, or nothing when the track is no
 // longer the one named or it has no usable picture.
 Result<std::optional<std::string>> media_artwork(const ManagerRequest& request_manager,

@@ -288,6 +288,39 @@ TEST(MediaArtworkTest, FailuresToListOrToReadAnIdGiveTheirText) {
   EXPECT_EQ(id_failed.error(), "id unreadable (0x80004005)");
 }
 
+TEST(SessionTrackTest, TellsWhatTheMatchingPlayerSaysOfItsTrack) {
+  auto with_url = session("b");
+  with_url.url = "file:///music/Song%20One.flac";
+  const auto manager = fake::manager_of({session("a"), with_url});
+  const auto found = session_track(manager, "b");
+  ASSERT_TRUE(found.ok()) << found.error();
+  ASSERT_TRUE(found.value().has_value());
+  EXPECT_EQ(found.value()->url, "file:///music/Song%20One.flac");
+  EXPECT_EQ(found.value()->artist, "Artist");
+  EXPECT_EQ(found.value()->title, "Song");
+
+  const auto without_url = session_track(manager, "a");
+  ASSERT_TRUE(without_url.ok());
+  ASSERT_TRUE(without_url.value().has_value());
+  EXPECT_EQ(without_url.value()->url, std::nullopt);
+
+  const auto gone = session_track(manager, "c");
+  ASSERT_TRUE(gone.ok());
+  EXPECT_FALSE(gone.value().has_value());
+}
+
+TEST(SessionTrackTest, FailuresToListOrToReadGiveTheirText) {
+  const auto list_failed =
+      session_track(fake::manager_of({session("a")}, "List failed (0x00000005)"), "a");
+  ASSERT_FALSE(list_failed.ok());
+  EXPECT_EQ(list_failed.error(), "List failed (0x00000005)");
+  auto unreadable = session("a");
+  unreadable.faults.properties = true;
+  const auto properties_failed = session_track(fake::manager_of({unreadable}), "a");
+  ASSERT_FALSE(properties_failed.ok());
+  EXPECT_EQ(properties_failed.error(), "properties");
+}
+
 TEST(FindSessionTest, AnswersNullWhenNoIdMatches) {
   fake::CallLog calls;
   SessionList sessions;

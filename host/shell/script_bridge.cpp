@@ -11,15 +11,6 @@ namespace {
 
 constexpr const char* handler_name = "mirl";
 
-// One call in flight. The WebKit objects are touched only on the main thread: the worker
-// fills in the answer, and the main loop replies and lets them go.
-struct PendingCall {
-  ScriptReplyPtr reply;
-  GObjectPtr<JSCValue> message;
-  std::function<Result<std::string>()> run;
-  std::optional<Result<std::string>> answer;
-};
-
 void send_answer(WebKitScriptMessageReply* reply, JSCValue* message,
                  const Result<std::string>& answer) {
   if (!answer.ok()) {
@@ -31,29 +22,6 @@ void send_answer(WebKitScriptMessageReply* reply, JSCValue* message,
   webkit_script_message_reply_return_value(reply, text.get());
 }
 
-void finish_call(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
-  auto* call = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
-  send_answer(call->reply.get(), call->message.get(),
-              call->answer.value_or(Failure{"The command ended without an answer."}));
-  // The task may be finalized on a worker thread; the WebKit objects must go here.
-  call->reply.reset();
-  call->message.reset();
-}
-
-void run_call(GTask* task) {
-  auto* call = static_cast<PendingCall*>(g_task_get_task_data(task));
-  call->answer = call->run();
-  g_task_return_boolean(task, TRUE);
-}
-
-GObjectPtr<GTask> make_task(std::unique_ptr<PendingCall> call) {
-  auto task = adopt(g_task_new(nullptr, nullptr, finish_call, nullptr));
-  g_task_set_task_data(task.get(), call.release(), [](gpointer data) {
-    std::unique_ptr<PendingCall>(static_cast<PendingCall*>(data));
-  });
-  return task;
-}
-
 // Only the start document may use the bridge; the navigation policy keeps the view there.
 bool is_from_start_document(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
@@ -63,7 +31,7 @@ bool is_from_start_document(WebKitWebView* view) {
 }  // namespace
 
 ScriptBridge::ScriptBridge(bridge::CommandHandlers commands, bridge::WindowHandlers window)
-    : commands_(std::move(commands)), window_(std::move(window)) {}
+    : handlers_{.commands = std::move(commands), .window = std::move(window)} {}
 
 void ScriptBridge::attach(WebKitUserContentManager* manager, WebKitWebView* view,
                           const config::ServiceAddresses& services, const std::string& notice) {
@@ -107,24 +75,22 @@ void ScriptBridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply) 
     send_answer(reply, message, Failure{call.error()});
     return;
   }
-  auto prepared = bridge::prepare_command(commands_, call.value().command, call.value().args);
+  auto prepared = bridge::prepare_call(handlers_, call.value().command, call.value().args);
   if (auto* failure = std::get_if<Failure>(&prepared)) {
     send_answer(reply, message, *failure);
     return;
   }
   if (std::holds_alternative<bridge::NotACommand>(prepared)) {
-    send_answer(reply, message,
-                bridge::run_shell_command(window_, call.value().command, call.value().args));
+    send_answer(reply, message, bridge::unknown_command(call.value().command));
     return;
   }
-  auto& job = std::get<bridge::CommandJob>(prepared);
-  auto pending = std::make_unique<PendingCall>();
-  pending->reply.reset(webkit_script_message_reply_ref(reply));
-  pending->message = retain(message);
-  pending->run = std::move(job.run);
-  // The lane's work holds the task until it has run; a task dropped at exit goes with it.
-  const std::shared_ptr<GTask> task(make_task(std::move(pending)).release(), g_object_unref);
-  lanes_.push(job.lane, [task] { run_call(task.get()); });
+  // The reply is let go on the main loop, where the WebKit objects must go.
+  const auto target = std::make_shared<std::pair<ScriptReplyPtr, GObjectPtr<JSCValue>>>(
+      ScriptReplyPtr(webkit_script_message_reply_ref(reply)), retain(message));
+  runner_.run(std::move(std::get<bridge::CommandJob>(prepared)),
+              [target](const Result<std::string>& answer) {
+                send_answer(target->first.get(), target->second.get(), answer);
+              });
 }
 
 std::string host_marker_script(const config::ServiceAddresses& services,

@@ -6,15 +6,15 @@
 
 #include "host/app_config.h"
 #include "host/command_bridge.h"
+#include "host/shell/command_runner.h"
 #include "host/shell/webkit_handles.h"
-#include "host/work_lanes.h"
 
 namespace mirl::shell {
 
-// Carries the page's calls to the command bridge and its answers back. The four commands run
-// off the window thread, each on its lane (host/work_lanes.h): media_control on one thread of its
-// own, strictly in arrival order; the others on threads that no other command can fill. Answers
-// are always given on the main loop.
+// Carries the page's calls to the command table and its answers back. The window operations run
+// at once on the window's thread; every other command runs off it, on its lane
+// (host/work_lanes.h): media_control on one thread of its own, strictly in arrival order; the
+// others on threads that no other command can fill. Answers are always given on the main loop.
 class ScriptBridge {
  public:
   ScriptBridge(bridge::CommandHandlers commands, bridge::WindowHandlers window);
@@ -32,10 +32,9 @@ class ScriptBridge {
                              WebKitScriptMessageReply* reply, gpointer self);
   void dispatch(JSCValue* message, WebKitScriptMessageReply* reply);
 
-  bridge::CommandHandlers commands_;
-  bridge::WindowHandlers window_;
+  bridge::HostHandlers handlers_;
   WebKitWebView* view_ = nullptr;
-  WorkLanes lanes_;
+  CommandRunner runner_;
 };
 
 // The user script that defines window.mirlHost for the page; `notice` is its `notice`, a text

@@ -16,6 +16,8 @@
 #include "host/app_config.h"
 #include "host/catalog/catalog_client.h"
 #include "host/command_bridge.h"
+#include "host/lyric_files/session_lyrics.h"
+#include "host/lyrics_bus/exported_lyrics.h"
 #include "host/media/media_bridge.h"
 #include "host/platform/windowed_media_backend.h"
 #include "host/shell/document_scheme.h"
@@ -43,6 +45,12 @@ bridge::CommandHandlers production_commands() {
             return media->media_artwork(id, title, artist, album);
           },
       .lyric_catalog = catalog::lyric_catalog,
+      .local_lyrics =
+          [media, home = std::string(g_get_home_dir())](std::string_view id) {
+            return lyric_files::session_local_lyrics(
+                [&media](std::string_view session) { return media->session_track(session); }, id,
+                home, lyric_files::find_local_lyrics);
+          },
   };
 }
 
@@ -129,6 +137,17 @@ class Shell {
     bridge_.attach(content_.get(), view_, services_, notice_);
   }
 
+  // Exports the lyrics the page reports on the application's own connection, so panels find them
+  // under its bus name. Without it the page's reports change nothing.
+  void export_lyrics(GDBusConnection* connection) {
+    auto exported = lyrics_bus::ExportedLyrics::register_on(connection);
+    if (!exported.ok()) {
+      std::fprintf(stderr, "Mirl: %s\n", exported.error().c_str());
+      return;
+    }
+    lyrics_ = std::move(exported).value();
+  }
+
   // Brings the window to the front, as a second start of the app asks.
   void present() {
     if (window_ == nullptr) return;
@@ -168,6 +187,10 @@ class Shell {
               GdkWindow* surface = gtk_widget_get_window(window_);
               return surface != nullptr &&
                      (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+            },
+        .show_lyrics_state =
+            [this](const lyrics_bus::LyricsState& state) {
+              if (lyrics_) lyrics_->update(state);
             },
     };
   }
@@ -280,6 +303,8 @@ class Shell {
   GObjectPtr<WebKitUserContentManager> content_;
   GtkWidget* window_ = nullptr;    // owned by GTK's list of toplevels until destroyed
   WebKitWebView* view_ = nullptr;  // owned by the window
+  // Made and used on the window's thread, where GDBus serves its properties too.
+  std::unique_ptr<lyrics_bus::ExportedLyrics> lyrics_;
 };
 
 // How long start-up waits for the session bus. A bus that has not answered by then (a frozen
@@ -416,6 +441,11 @@ int run_windowed(int /*argc*/, char** /*argv*/) {
   gtk_window_set_default_icon_name(identifier.c_str());
   Shell shell;
   shell.build();
+  // Only an instance that holds the application's name has a connection here; a lone one exports
+  // nothing, as no panel could find it.
+  if (GDBusConnection* connection = g_application_get_dbus_connection(application.get())) {
+    shell.export_lyrics(connection);
+  }
   g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);
   shell.run();
   return 0;

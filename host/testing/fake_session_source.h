@@ -30,6 +30,7 @@ struct SessionState {
   // What every transport call answers.
   std::optional<bool> transport_answer = true;  // nothing: the call fails
   std::optional<std::string> picture;
+  std::optional<std::string> url;
 };
 
 // Transport calls the sessions of one manager received, as "id:action"; a seek is
@@ -66,6 +67,7 @@ class FakeSession : public Session {
     return transport("seek " + std::to_string(position));
   }
   std::optional<std::string> thumbnail_data_url() override { return state_.picture; }
+  std::optional<std::string> track_url() override { return state_.url; }
 
  private:
   Result<bool> transport(const std::string& action) {

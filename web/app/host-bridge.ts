@@ -22,3 +22,41 @@ export function findHostBridge(scope: unknown = globalThis): HostBridge | null {
   if (!isInjectedHost(host)) return null;
   return { invoke: (command, args) => host.invoke(command, args ?? {}) };
 }
+
+export type LocalLyricsOrigin = 'sidecar' | 'tags' | 'folder';
+export type LocalLyricsFormat = 'lrc' | 'ttml' | 'lyricsfile' | 'text';
+
+/** Lyrics the host found in the user's own files for a session. */
+export interface LocalLyrics {
+  origin: LocalLyricsOrigin;
+  /** The file's name without its folder. */
+  name: string;
+  format: LocalLyricsFormat;
+  text: string;
+}
+
+const ORIGINS: readonly string[] = ['sidecar', 'tags', 'folder'] satisfies LocalLyricsOrigin[];
+const FORMATS: readonly string[] = ['lrc', 'ttml', 'lyricsfile', 'text'] satisfies LocalLyricsFormat[];
+
+function isLocalLyrics(value: unknown): value is LocalLyrics {
+  if (typeof value !== 'object' || value === null) return false;
+  const { origin, name, format, text } = value as Record<string, unknown>;
+  return (
+    typeof origin === 'string' &&
+    ORIGINS.includes(origin) &&
+    typeof name === 'string' &&
+    typeof format === 'string' &&
+    FORMATS.includes(format) &&
+    typeof text === 'string'
+  );
+}
+
+/**
+ * The host's `local_lyrics`: lyrics beside the session's track, in its tags
+ * or in the user's lyric folder, or null. An answer of another shape counts
+ * as none; a failure of the command rejects with the host's text.
+ */
+export async function askLocalLyrics(host: HostBridge, id: string): Promise<LocalLyrics | null> {
+  const answer: unknown = await host.invoke('local_lyrics', { id });
+  return isLocalLyrics(answer) ? answer : null;
+}

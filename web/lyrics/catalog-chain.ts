@@ -5,6 +5,7 @@
  */
 import { betterLyricsRecord, lrcmuxRecord } from './catalogs';
 import type { LyricRecord, TrackQuery } from './model';
+import { catalogCacheKey } from './track-identity';
 
 export type CatalogSource = 'lrcmux' | 'betterlyrics';
 
@@ -37,10 +38,6 @@ const READERS: Readonly<Record<CatalogSource, (answer: unknown, track: TrackQuer
   lrcmux: lrcmuxRecord,
   betterlyrics: betterLyricsRecord,
 };
-
-export function catalogCacheKey(track: TrackQuery): string {
-  return JSON.stringify([track.title, track.artist, track.album, track.duration]);
-}
 
 /** The host's error text as it is; an error raised in the page as its name and message. */
 export function failureText(failure: unknown): string {

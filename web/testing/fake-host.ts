@@ -1,4 +1,5 @@
 import type { Page } from 'playwright-core';
+import type { LocalLyrics } from '../app/host-bridge';
 import type { MediaSession } from '../app/session/media-session';
 
 /** One session record as `media_sessions` answers it. */
@@ -15,6 +16,10 @@ export interface FakeHostState {
   fullscreen: boolean;
   above: boolean;
   catalogAnswer: { status: number; body: string };
+  /** What `local_lyrics` answers for every session. */
+  localLyrics: LocalLyrics | null;
+  /** When set, `local_lyrics` fails with this text. */
+  localLyricsError: string | null;
   /** Every call in order, as "command args-json". */
   calls: string[];
 }
@@ -40,6 +45,8 @@ export async function installFakeHost(page: Page, initial: Partial<FakeHostState
       fullscreen: false,
       above: false,
       catalogAnswer: { status: 404, body: '' },
+      localLyrics: null,
+      localLyricsError: null,
       calls: [],
       ...start,
     };
@@ -63,6 +70,9 @@ export async function installFakeHost(page: Page, initial: Partial<FakeHostState
           return state.artwork;
         case 'lyric_catalog':
           return state.catalogAnswer;
+        case 'local_lyrics':
+          if (state.localLyricsError !== null) throw state.localLyricsError;
+          return state.localLyrics;
         case 'is_fullscreen':
           return state.fullscreen;
         case 'set_fullscreen':

@@ -210,6 +210,11 @@ class MprisSession : public Session {
     return artwork_data_url(url, settings);
   }
 
+  std::optional<std::string> track_url() override {
+    if (load() != nullptr) return std::nullopt;
+    return track_url_of(properties_.get());
+  }
+
  private:
   // Calls a Player method unless the player says it cannot do it, which counts as declining.
   Result<bool> transport(const char* method, const char* capability) {

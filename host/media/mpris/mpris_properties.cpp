@@ -188,6 +188,12 @@ std::string art_url_of(GVariant* player_properties) {
   return metadata_text(player_properties, "mpris:artUrl");
 }
 
+std::optional<std::string> track_url_of(GVariant* player_properties) {
+  auto url = metadata_text(player_properties, "xesam:url");
+  if (url.empty()) return std::nullopt;
+  return url;
+}
+
 bool unique_name_before(std::string_view left, std::string_view right) {
   const auto left_numbers = unique_name_numbers(left);
   const auto right_numbers = unique_name_numbers(right);

@@ -41,6 +41,9 @@ std::optional<std::int64_t> position_microseconds_of(GVariant* player_properties
 // The track's mpris:artUrl; empty when there is none.
 std::string art_url_of(GVariant* player_properties);
 
+// The track's xesam:url; nothing when there is none or it is empty.
+std::optional<std::string> track_url_of(GVariant* player_properties);
+
 // Whether a player's bus connection came before another's: ":1.9" before ":1.10".
 bool unique_name_before(std::string_view left, std::string_view right);
 

@@ -139,6 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TrackIdCase{"{'Metadata': <{'xesam:title': <'Song'>}>}", std::nullopt},
                     TrackIdCase{"@a{sv} {}", std::nullopt}));
 
+TEST(MprisPropertiesTest, ReadsTheTrackUrlOnlyWhenThereIsOne) {
+  const auto url_of = [](const char* properties) { return track_url_of(parsed(properties).get()); };
+  EXPECT_EQ(url_of("{'Metadata': <{'xesam:url': <'file:///m/A%20B.flac'>}>}"),
+            "file:///m/A%20B.flac");
+  EXPECT_EQ(url_of("{'Metadata': <{'xesam:url': <''>}>}"), std::nullopt);
+  EXPECT_EQ(url_of("{'Metadata': <{'xesam:title': <'Song'>}>}"), std::nullopt);
+  EXPECT_EQ(url_of("@a{sv} {}"), std::nullopt);
+}
+
 TEST(MprisPropertiesTest, ReadsThePositionAsGiven) {
   const auto position_of = [](const char* properties) {
     return position_microseconds_of(parsed(properties).get());

@@ -1,12 +1,5 @@
-/** Pure rules of the artwork controller: which artwork a session wants, and how its glow is drawn. */
-import type { MediaSession } from '../session/media-session';
+/** Pure rules of the album ambience: how strong its glow may be, and how it is drawn. */
 import type { Palette } from './palette';
-
-/** Empty when the session names no player; the duration is left out, as a track keeps its cover. */
-export function artworkKey(session: MediaSession): string {
-  if (session.id === '') return '';
-  return JSON.stringify([session.id, session.title, session.artist, session.album]);
-}
 
 /** The ambience's strength is an opacity fraction kept to a range where the glow neither vanishes nor glares. */
 export function clampStrength(strength: number): number {

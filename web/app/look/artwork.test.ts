@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 
-import { ambienceBackground, artworkKey, clampStrength } from './ambience-style';
+import { artworkKey } from '../../lyrics/track-identity';
+import { ambienceBackground, clampStrength } from './ambience-style';
 import { ArtworkAmbience, type ArtworkDecoder } from './artwork';
 import type { MediaSession } from '../session/media-session';
 import { idlePlaceholder } from '../session/media-session';

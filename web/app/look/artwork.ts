@@ -3,7 +3,8 @@
  * its colours over the stage. Polls call `track` twice a second, so this keeps
  * a small cache, spaces its retries, and lets only the newest request show.
  */
-import { ambienceBackground, artworkKey, clampStrength } from './ambience-style';
+import { artworkKey } from '../../lyrics/track-identity';
+import { ambienceBackground, clampStrength } from './ambience-style';
 import type { MediaSession } from '../session/media-session';
 import { extractPalette, type Palette } from './palette';
 import type { ArtworkController, ArtworkFetch } from '../seams';

@@ -125,18 +125,33 @@ export function recordView(record: LyricRecord, manual: boolean): RecordView {
 }
 
 /**
+ * Plain lyrics from the user's own files stand where LRCLIB's record gives no
+ * line, and are listed after LRCLIB's record otherwise.
+ */
+function withLocalPlain(answer: LrclibLookupResult, local: LyricRecord | null): LrclibLookupResult {
+  if (local === null) return answer;
+  const standing = answer.record;
+  if (standing === null || chooseLyricLines(standing).length === 0) {
+    return { record: local, candidates: [local, ...answer.candidates] };
+  }
+  return { record: standing, candidates: [...answer.candidates, local] };
+}
+
+/**
  * Puts the further sources' best record against LRCLIB's answer. `extras` are
  * in priority order: a word-timed record beats a line-timed one, LRCLIB's
  * record stays when it is at least as good, and otherwise the earlier extra
- * wins at equal quality. The winner leads the recordings.
+ * wins at equal quality. The winner leads the recordings. `localPlain`, plain
+ * lyrics from the user's files, counts as LRCLIB's plain lyrics would.
  */
 export function mergeAnswers(
   lrclib: Settled<LrclibLookupResult>,
   extras: readonly Settled<LyricRecord | null>[],
+  localPlain: LyricRecord | null = null,
 ): LrclibLookupResult {
   const found = extras.flatMap((outcome) => (outcome.ok && outcome.value !== null ? [outcome.value] : []));
   const pick = found.find((record) => hasWordTimings(record)) ?? found[0] ?? null;
-  const answer = lrclib.ok ? lrclib.value : { record: null, candidates: [] };
+  const answer = withLocalPlain(lrclib.ok ? lrclib.value : { record: null, candidates: [] }, localPlain);
   const standing = answer.record;
   const replaced =
     pick !== null &&
@@ -178,10 +193,12 @@ export function judgeSources(
   lrclib: Settled<LrclibLookupResult>,
   extras: readonly ExtraOutcome[],
   catalogsAllowed: boolean,
+  localPlain: LyricRecord | null = null,
 ): SourcesVerdict {
   const answer = mergeAnswers(
     lrclib,
     extras.map((extra) => extra.outcome),
+    localPlain,
   );
   const record = answer.record;
   const lrclibFailure = !lrclib.ok && record === null ? { error: lrclib.error } : null;

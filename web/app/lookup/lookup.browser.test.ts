@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { PUBLIC_SERVICE_ADDRESSES } from '../../lyrics/service-addresses';
 import { buildPage, PAGE_ORIGIN, servePage } from '../../testing/built-page';
 import { launchChromium } from '../../testing/chromium';
-import { installFakeHost, type FakeSession } from '../../testing/fake-host';
+import { installFakeHost, type FakeHostState, type FakeSession } from '../../testing/fake-host';
 
 // The built page in Chromium with a simulated host; the three lyric services
 // are answered by page.route at their public addresses, so nothing leaves
@@ -74,9 +74,9 @@ async function fakeServices(page: Page): Promise<Services> {
   return services;
 }
 
-async function open(): Promise<{ page: Page; services: Services }> {
+async function open(host: Partial<FakeHostState> = {}): Promise<{ page: Page; services: Services }> {
   const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
-  await installFakeHost(page, { sessions: [SONG] });
+  await installFakeHost(page, { sessions: [SONG], ...host });
   // The page's own files first: later routes win, so the services' routes go on top.
   await servePage(page, built.folder);
   const services = await fakeServices(page);
@@ -141,6 +141,71 @@ describe('lyrics in the page', () => {
     });
     await eventually(() => text(page, '#status')).toBe('Please choose an LRC file smaller than 2 MB.');
     expect(await text(page, '#sync-label')).toBe('IMPORTED \u00b7 LINE SYNC');
+    await page.close();
+  });
+
+  test('a sidecar LRC is shown with no request to any service, and with the setting off the network is asked', async () => {
+    const sidecar = LINES.map((line, i) => `[00:${String(10 * (i + 1)).padStart(2, '0')}.00]Own ${line.toLowerCase()}`);
+    const { page, services } = await open({
+      localLyrics: { origin: 'sidecar', name: 'Song.lrc', format: 'lrc', text: sidecar.join('\n') },
+    });
+    await eventually(() => text(page, '#sync-label')).toBe('LOCAL FILE \u00b7 LINE SYNC');
+    expect(await text(page, '#status')).toBe('Found local lyrics: Song.lrc.');
+    await eventually(() => text(page, '#lyric-stack .lyric.current')).toBe('Own first line');
+    await page.screenshot({ path: `${SHOTS}local-file.png` });
+    const lyricCalls = () =>
+      page.evaluate(() => window.fakeHost.calls.filter((call) => /^(local_lyrics|lyric_catalog) /.test(call)));
+    expect(await lyricCalls()).toEqual(['local_lyrics {"id":"vlc"}']);
+    expect(services.requests).toEqual([]);
+
+    await page.click('#nav-connections');
+    await page.uncheck('#local-lyrics');
+    await page.screenshot({ path: `${SHOTS}local-setting-off.png` });
+    expect(await page.evaluate(() => localStorage.getItem('mirl-local-lyrics'))).toBe('false');
+    await eventually(() => text(page, '#sync-label')).toBe('LRCLIB \u00b7 LINE SYNC');
+    expect(services.requests).toContain(`${PUBLIC_SERVICE_ADDRESSES.lrclib}/api/get`);
+    expect((await lyricCalls()).filter((call) => call.startsWith('local_lyrics'))).toHaveLength(1);
+    await page.close();
+  });
+
+  test('plain lyrics in the tags stand while the services have nothing timed, and a failing command is no answer', async () => {
+    const { page, services } = await open({
+      localLyrics: { origin: 'tags', name: 'Song.flac', format: 'text', text: 'Words from the tags' },
+    });
+    // While LRCLIB knows the song, its timed lines beat the plain ones from the tags.
+    await eventually(() => text(page, '#sync-label')).toBe('LRCLIB \u00b7 LINE SYNC');
+    expect(await page.locator('#lyric-matches option').allTextContents()).toEqual([
+      'Choose a recording\u2026',
+      'Song \u00b7 Artist \u00b7 Album (3:00)',
+      'Song \u00b7 Artist \u00b7  (3:00)',
+    ]);
+    services.requests.length = 0;
+    await page.unroute(`${PUBLIC_SERVICE_ADDRESSES.lrclib}/api/**`);
+    // LRCLIB knows no such recording: the exact lookup finds none, the search an empty list.
+    await page.route(`${PUBLIC_SERVICE_ADDRESSES.lrclib}/api/**`, async (route) => {
+      const exact = new URL(route.request().url()).pathname === '/api/get';
+      services.requests.push(new URL(route.request().url()).pathname);
+      await route.fulfill({
+        status: exact ? 404 : 200,
+        contentType: 'application/json',
+        headers: { 'Access-Control-Allow-Origin': '*' },
+        body: exact ? '{}' : '[]',
+      });
+    });
+    await page.click('#nav-connections');
+    await page.click('#retry-lyrics');
+    await eventually(() => text(page, '#status')).toBe("Found lyrics in the track's tags.");
+    expect(await text(page, '#sync-label')).toBe('LYRICS \u00b7 MANUAL SCROLL');
+    expect(await text(page, '#plain-lyrics')).toBe('Words from the tags');
+    expect(services.requests).toContain('/api/get');
+
+    const before = services.requests.length;
+    await page.evaluate(() => {
+      window.fakeHost.localLyricsError = 'Command local_lyrics not found';
+    });
+    await page.click('#retry-lyrics');
+    await eventually(() => text(page, '#sync-label')).toBe('NO MATCHING LYRICS');
+    expect(services.requests.length).toBeGreaterThan(before);
     await page.close();
   });
 });

@@ -2,7 +2,9 @@ import { beforeEach, describe, expect, test } from 'vitest';
 import { settleUntil } from '../../lyrics/fixtures/sources/fakes';
 import type { LrclibLookupResult } from '../../lyrics/lrclib';
 import type { LyricRecord, TrackQuery } from '../../lyrics/model';
-import type { HostBridge } from '../host-bridge';
+import type { Delay } from '../../lyrics/abortable-delay';
+import type { HostBridge, LocalLyrics } from '../host-bridge';
+import { hostLocalSource } from './local-source';
 import { RECORDS } from './fixtures/lookup-records';
 import { createLyricLookup, type LookupSources, type LyricLookupRun } from './lookup';
 import type { LrclibSource, LyricSource } from './lyric-sources';
@@ -12,7 +14,7 @@ import { findPageElements, type PageElements } from '../page/page-elements';
 import { initialPageState, type PageState } from '../page-state';
 import type { ShellContext } from '../seams';
 
-const { lrclibLine, lrclibOther, amllWord, liriqoWord, lrcmuxWord } = RECORDS;
+const { lrclibLine, lrclibOther, lrclibPlain, amllWord, liriqoWord, lrcmuxWord } = RECORDS;
 
 /** One call to a fake source, answered when the test says so; the run's signal is kept, not obeyed. */
 interface Call<T> {
@@ -61,18 +63,52 @@ interface Page {
 
 const HOST: HostBridge = { invoke: () => Promise.reject(new Error('no host command is expected')) };
 
-function startPage({ insideShell = true } = {}): Page {
+/** A host that answers only `local_lyrics`, when the test says so, and whose wait for it ends when the test says so. */
+class FakeLocalHost implements HostBridge {
+  readonly calls: string[] = [];
+  private readonly answers: { answer(value: unknown): void; fail(error: unknown): void }[] = [];
+  private readonly waits: (() => void)[] = [];
+
+  invoke(command: string, args?: Record<string, unknown>): Promise<unknown> {
+    this.calls.push(`${command} ${JSON.stringify(args)}`);
+    if (command !== 'local_lyrics') return Promise.reject(new Error(`no ${command} is expected`));
+    return new Promise((answer, fail) => this.answers.push({ answer, fail }));
+  }
+
+  readonly delay: Delay = (_milliseconds, signal) =>
+    new Promise<void>((resolve, reject) => {
+      this.waits.push(resolve);
+      signal.addEventListener('abort', () => reject(signal.reason));
+    });
+
+  /** Answers the latest call, or the one numbered `call` counting from 0. */
+  answer(value: LocalLyrics | null | string, call = this.answers.length - 1): void {
+    this.answers[call]?.answer(value);
+  }
+
+  fail(error: unknown): void {
+    this.answers.at(-1)?.fail(error);
+  }
+
+  /** The page's wait for the host runs out. */
+  runOut(): void {
+    this.waits.at(-1)?.();
+  }
+}
+
+function startPage({ insideShell = true, local }: { insideShell?: boolean; local?: FakeLocalHost } = {}): Page {
   document.body.innerHTML = '<div id="app"></div>';
   buildPage(document.querySelector<HTMLElement>('#app')!);
   const elements = findPageElements(document);
   elements.expandedProvider.checked = true;
   elements.additionalCatalogs.checked = true;
+  elements.localLyrics.checked = true;
   const state = initialPageState(0);
   const shell: string[] = [];
   const context: ShellContext = {
     state,
     elements,
-    host: insideShell ? HOST : null,
+    host: insideShell ? (local ?? HOST) : null,
     showStatus: (text) => {
       elements.status.textContent = text;
     },
@@ -89,6 +125,10 @@ function startPage({ insideShell = true } = {}): Page {
   const amll = new FakeRecordSource();
   const catalogs = new FakeRecordSource();
   const sources: LookupSources = {
+    local:
+      local === undefined
+        ? null
+        : { source: hostLocalSource(local, local.delay), asked: () => elements.localLyrics.checked },
     lrclib,
     extras: [
       {
@@ -430,6 +470,7 @@ describe('the lyric tools', () => {
   });
 
   test.each([
+    { input: 'localLyrics', key: 'mirl-local-lyrics' },
     { input: 'expandedProvider', key: 'mirl-expanded-provider' },
     { input: 'additionalCatalogs', key: 'mirl-additional-catalogs' },
   ] as const)('$key is stored on change and runs a new lookup of the followed session', async ({ input, key }) => {
@@ -454,6 +495,240 @@ describe('the lyric tools', () => {
     page.elements.retryLyrics.click();
     expect(shown(page).status).toBe('Start music in a player to look up its lyrics.');
     expect(page.lrclib.calls).toHaveLength(0);
+  });
+});
+
+describe('lyrics from local files', () => {
+  const TIMED_LRC = '[00:10.00]First line\n[00:12.00]Second line\n';
+  const WORD_TTML =
+    '<tt xmlns="http://www.w3.org/ns/ttml"><body><div><p begin="10s" end="12s">' +
+    '<span begin="10s" end="11s">First</span> <span begin="11s" end="12s">line</span></p></div></body></tt>';
+  const LYRICSFILE = 'version: "1.0"\nlines:\n  - {text: First line, start_ms: 10000}\n';
+  const PLAIN: LocalLyrics = { origin: 'sidecar', name: 'Song.txt', format: 'text', text: 'Hello from my files' };
+  const PLAIN_TAGS: LocalLyrics = { ...PLAIN, origin: 'tags', name: 'Song.flac' };
+  const LOCAL_ID = '-1000005';
+  const SHOWN_FROM_FILE = {
+    sync: 'LYRICS \u00b7 MANUAL SCROLL',
+    status: 'Found local lyrics: Song.txt.',
+    selected: LOCAL_ID,
+    plain: 'Hello from my files',
+  };
+
+  /** Requests of the network sources and the catalogs, counted together. */
+  const networkCalls = (page: Page): number =>
+    page.lrclib.calls.length + page.liriqo.calls.length + page.amll.calls.length + page.catalogs.calls.length;
+
+  test.each([
+    {
+      name: 'a sidecar LRC',
+      found: { origin: 'sidecar', name: 'Song.lrc', format: 'lrc', text: TIMED_LRC },
+      sync: 'LOCAL FILE \u00b7 LINE SYNC',
+      status: 'Found local lyrics: Song.lrc.',
+      lines: ['First line', 'Second line'],
+    },
+    {
+      name: 'a word-timed TTML in the tags',
+      found: { origin: 'tags', name: 'Song.flac', format: 'ttml', text: WORD_TTML },
+      sync: 'FILE TAGS \u00b7 WORD TIMINGS',
+      status: "Found lyrics in the track's tags.",
+      lines: ['First line'],
+    },
+    {
+      name: 'a Lyricsfile in the lyric folder',
+      found: { origin: 'folder', name: 'Artist - Song.yaml', format: 'lyricsfile', text: LYRICSFILE },
+      sync: 'LOCAL FILE \u00b7 LINE SYNC',
+      status: 'Found local lyrics: Artist - Song.yaml.',
+      lines: ['First line'],
+    },
+  ] satisfies { found: LocalLyrics; [key: string]: unknown }[])(
+    'timed lyrics from $name are shown at once, and no network source is asked',
+    async ({ found, sync, status, lines }) => {
+      const local = new FakeLocalHost();
+      const page = startPage({ local });
+      const run = page.lookup.lookUpLyrics(session());
+      expect(shown(page).sync).toBe('FINDING LYRICS');
+      local.answer(found);
+      await run;
+      expect(shown(page)).toMatchObject({ sync, status, lines, chooser: false });
+      expect(local.calls).toEqual(['local_lyrics {"id":"spotify"}']);
+      expect(networkCalls(page)).toBe(0);
+      expect(page.shell.at(-1)).toBe('invalidate');
+    },
+  );
+
+  test('timed local lyrics are shown for a track the network cannot be asked about', async () => {
+    const local = new FakeLocalHost();
+    const page = startPage({ local });
+    const run = page.lookup.lookUpLyrics(session({ artist: '' }));
+    local.answer({ origin: 'sidecar', name: 'Song.lrc', format: 'lrc', text: TIMED_LRC });
+    await run;
+    expect(shown(page)).toMatchObject({ sync: 'LOCAL FILE \u00b7 LINE SYNC', status: 'Found local lyrics: Song.lrc.' });
+    expect(networkCalls(page)).toBe(0);
+  });
+
+  test.each([
+    {
+      name: "LRCLIB's line timing beats plain local lyrics",
+      lrclib: answer(lrclibLine),
+      amll: null,
+      catalogs: null,
+      sync: 'LRCLIB \u00b7 LINE SYNC',
+      status: 'Matched: Song \u00b7 Artist (3:20). Only line timing available for this recording. ',
+      options: ['', '11', LOCAL_ID],
+      selected: '11',
+      plain: 'Hello world',
+    },
+    {
+      name: "AMLL's word timing beats plain local lyrics that stood in for LRCLIB's plain ones",
+      lrclib: answer(lrclibPlain),
+      amll: amllWord,
+      catalogs: undefined,
+      sync: 'AMLL TTML \u00b7 WORD TIMINGS',
+      status: 'Matched: Song \u00b7 Artist (3:20). Word timestamps available; untimed lines retain line sync. ',
+      options: ['', '-3', LOCAL_ID, '13'],
+      selected: '-3',
+      plain: '',
+    },
+    {
+      name: "a catalog's word timing beats plain local lyrics",
+      lrclib: answer(null),
+      amll: null,
+      catalogs: lrcmuxWord,
+      sync: 'lrcmux \u00b7 native words \u00b7 WORD TIMINGS',
+      status: 'Matched: Song \u00b7 Artist (3:20). Word timestamps available; untimed lines retain line sync. ',
+      options: ['', LOCAL_ID, '-1000003'],
+      selected: '-1000003',
+      plain: '',
+    },
+    {
+      name: 'plain local lyrics are shown when the network has nothing',
+      lrclib: answer(null),
+      amll: null,
+      catalogs: null,
+      ...SHOWN_FROM_FILE,
+      options: ['', LOCAL_ID],
+    },
+    {
+      name: "plain local lyrics stand in for LRCLIB's plain ones",
+      lrclib: answer(lrclibPlain),
+      amll: null,
+      catalogs: null,
+      ...SHOWN_FROM_FILE,
+      options: ['', LOCAL_ID, '13'],
+    },
+    {
+      name: 'plain local lyrics are shown, not a failure, when LRCLIB fails',
+      lrclib: new Error('Lyrics service returned HTTP 400.'),
+      amll: null,
+      catalogs: null,
+      ...SHOWN_FROM_FILE,
+      options: ['', LOCAL_ID],
+    },
+  ])('$name', async (c) => {
+    const local = new FakeLocalHost();
+    const page = startPage({ local });
+    const run = page.lookup.lookUpLyrics(session());
+    local.answer(PLAIN);
+    await asked(page);
+    if (c.lrclib instanceof Error) page.lrclib.last().fail(c.lrclib);
+    else page.lrclib.last().answer(c.lrclib);
+    page.liriqo.last().answer(null);
+    page.amll.last().answer(c.amll);
+    if (c.catalogs !== undefined) {
+      await settleUntil(() => page.catalogs.calls.length === 1);
+      page.catalogs.last().answer(c.catalogs);
+    }
+    await run;
+    const { options, ...seen } = shown(page);
+    expect({ ...seen, values: options.map(([value]) => value), plain: page.state.plainLyrics }).toMatchObject({
+      sync: c.sync,
+      status: c.status,
+      values: c.options,
+      selected: c.selected,
+      plain: c.plain,
+    });
+  });
+
+  test("plain lyrics from the tags say where they came from", async () => {
+    const local = new FakeLocalHost();
+    const page = startPage({ local });
+    const run = page.lookup.lookUpLyrics(session());
+    local.answer(PLAIN_TAGS);
+    await asked(page);
+    page.lrclib.last().answer(answer(null));
+    page.liriqo.last().answer(null);
+    page.amll.last().answer(null);
+    await settleUntil(() => page.catalogs.calls.length === 1);
+    page.catalogs.last().answer(null);
+    await run;
+    expect(shown(page)).toMatchObject({ sync: 'LYRICS \u00b7 MANUAL SCROLL', status: "Found lyrics in the track's tags." });
+  });
+
+  test.each([
+    { name: 'the host answers nothing', settle: (local: FakeLocalHost) => local.answer(null) },
+    { name: 'the command fails', settle: (local: FakeLocalHost) => local.fail('Command local_lyrics not found') },
+    { name: 'the host takes too long', settle: (local: FakeLocalHost) => local.runOut() },
+    { name: 'the answer has another shape', settle: (local: FakeLocalHost) => local.answer('[00:01.00]x') },
+    {
+      name: 'the file does not parse',
+      settle: (local: FakeLocalHost) => local.answer({ origin: 'sidecar', name: 'Song.ttml', format: 'ttml', text: '<tt' }),
+    },
+    {
+      name: 'the file is blank',
+      settle: (local: FakeLocalHost) => local.answer({ origin: 'folder', name: 'Song.lrc', format: 'text', text: ' \n' }),
+    },
+  ])('when $name, the network is asked as usual', async ({ settle }) => {
+    const local = new FakeLocalHost();
+    const page = startPage({ local });
+    const run = page.lookup.lookUpLyrics(session());
+    settle(local);
+    await asked(page);
+    page.lrclib.last().answer(answer(lrclibLine));
+    page.liriqo.last().answer(null);
+    page.amll.last().answer(amllWord);
+    await run;
+    expect(shown(page)).toMatchObject({ sync: 'AMLL TTML \u00b7 WORD TIMINGS', options: [['', 'Choose a recording\u2026'], ['-3', expect.any(String)], ['11', expect.any(String)]] });
+    expect(local.calls).toEqual(['local_lyrics {"id":"spotify"}']);
+  });
+
+  test('a late local answer after the wait ran out changes nothing', async () => {
+    const local = new FakeLocalHost();
+    const page = startPage({ local });
+    const run = page.lookup.lookUpLyrics(session());
+    local.runOut();
+    await asked(page);
+    local.answer({ origin: 'sidecar', name: 'Song.lrc', format: 'lrc', text: TIMED_LRC });
+    page.lrclib.last().answer(answer(lrclibLine));
+    page.liriqo.last().answer(null);
+    page.amll.last().answer(amllWord);
+    await run;
+    expect(shown(page).sync).toBe('AMLL TTML \u00b7 WORD TIMINGS');
+  });
+
+  test.each([
+    { name: 'with the setting off', insideShell: true, setting: false },
+    { name: 'outside the desktop app', insideShell: false, setting: true },
+  ])('$name the files are not asked, and the network is', async ({ insideShell, setting }) => {
+    const local = new FakeLocalHost();
+    const page = startPage({ local, insideShell });
+    page.elements.localLyrics.checked = setting;
+    void page.lookup.lookUpLyrics(session());
+    await asked(page);
+    expect(local.calls).toEqual([]);
+  });
+
+  test('a run superseded while the files are asked ends silently', async () => {
+    const local = new FakeLocalHost();
+    const page = startPage({ local });
+    const first = page.lookup.lookUpLyrics(session({ title: 'Old' }));
+    void page.lookup.lookUpLyrics(session({ title: 'New' }));
+    local.answer(null, 1);
+    await asked(page);
+    const before = shown(page);
+    local.answer({ origin: 'sidecar', name: 'Old.lrc', format: 'lrc', text: TIMED_LRC }, 0);
+    await first;
+    expect(shown(page)).toEqual(before);
+    expect(page.lrclib.calls.map((call) => call.track.title)).toEqual(['New']);
   });
 });
 

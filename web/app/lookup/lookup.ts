@@ -1,73 +1,24 @@
 /**
- * The lookup run and the file import: finds lyrics for the followed track on
- * every source at once, shows what lookup-outcome.ts decides, and lets the
- * user pick another recording or bring a file. Only the newest run may change
- * what is shown; an older one ends silently after its next wait.
+ * The lookup and the file import as the shell sees them: finds lyrics for the
+ * followed track on every source at once (lookup-run.ts), and lets the user
+ * pick another recording, retry, switch sources or bring a file. Only the
+ * newest run may change what is shown; an older one ends silently after its
+ * next wait.
  */
 import { failureText } from '../../lyrics/catalog-chain';
 import type { LyricLine, LyricRecord } from '../../lyrics/model';
-import {
-  FINDING_LYRICS,
-  INCOMPLETE_METADATA_VIEW,
-  NOTHING_FOLLOWED_TEXT,
-  RECORDING_PROMPT,
-  appendedStatus,
-  catalogOptionText,
-  expandedSourceFailureNote,
-  failureView,
-  judgeCatalogs,
-  judgeSources,
-  recordView,
-  recordingOptionText,
-  settle,
-  type Settled,
-  type StatusView,
-} from './lookup-outcome';
-import { IMPORT_TOO_LARGE_TEXT, MAX_IMPORT_BYTES, importView, parseLyricFile } from './lyric-import';
-import {
-  amllTtmlSource,
-  hostCatalogSource,
-  liriqoSource,
-  lrclibSource,
-  type LrclibSource,
-  type LyricSource,
-} from './lyric-sources';
-import { installLyricTools, pageStorage } from './lyric-tools';
 import type { MediaSession } from '../session/media-session';
 import type { LyricLookup, ShellContext } from '../seams';
+import { LookupGate } from './lookup-gate';
+import { NOTHING_FOLLOWED_TEXT } from './lookup-outcome';
+import { LookupRun, type RunParts } from './lookup-run';
+import { LyricDisplay } from './lyric-display';
+import { IMPORT_TOO_LARGE_TEXT, MAX_IMPORT_BYTES, importView, parseLyricFile } from './lyric-import';
+import { installLyricTools, pageStorage } from './lyric-tools';
+import { RecordingChooser } from './recording-chooser';
+import { defaultLookupSources, type LookupSources } from './run-sources';
 
-/** A source asked beside LRCLIB. */
-export interface ExtraSource {
-  source: LyricSource;
-  /** Read when a run starts. */
-  asked(): boolean;
-  /** The note its failure appends to the status line; without one, a failure counts as "none". */
-  failureNote?: (errorText: string) => string;
-}
-
-export interface LookupSources {
-  lrclib: LrclibSource;
-  /** In priority order: at equal quality the earlier source's record is shown. */
-  extras: readonly ExtraSource[];
-  /** The word catalogs behind the host; none outside the shell. */
-  catalogs: LyricSource | null;
-}
-
-export function defaultLookupSources(context: ShellContext): LookupSources {
-  const { elements } = context;
-  return {
-    lrclib: lrclibSource(),
-    extras: [
-      {
-        source: liriqoSource(),
-        asked: () => elements.expandedProvider.checked,
-        failureNote: expandedSourceFailureNote,
-      },
-      { source: amllTtmlSource(), asked: () => true },
-    ],
-    catalogs: hostCatalogSource(context.host),
-  };
-}
+export type { ExtraSource, LookupSources } from './run-sources';
 
 export interface LookupDependencies {
   sources: LookupSources;
@@ -80,218 +31,99 @@ export interface LyricLookupRun extends LyricLookup {
   importLyricsFile(): Promise<void>;
 }
 
-const NOT_ASKED: Settled<LyricRecord | null> = { ok: true, value: null };
+class LyricLookupController implements LyricLookupRun {
+  private readonly gate = new LookupGate();
+  private readonly parts: RunParts;
 
-function isBlank(text: string): boolean {
-  return text.trim() === '';
+  constructor(
+    private readonly context: ShellContext,
+    sources: LookupSources,
+    private readonly storage: Storage | null,
+  ) {
+    this.parts = {
+      context,
+      sources,
+      display: new LyricDisplay(context),
+      chooser: new RecordingChooser(context.elements),
+    };
+  }
+
+  lookUpLyrics(track: MediaSession): Promise<void> {
+    return new LookupRun(track, this.gate.open(), this.parts).run();
+  }
+
+  cancelLookup(): void {
+    this.gate.cancel();
+  }
+
+  clearLyrics(): void {
+    this.parts.display.clear();
+  }
+
+  applyLyricRecord(record: LyricRecord, manual: boolean): void {
+    this.parts.display.showRecord(record, manual);
+  }
+
+  async importLyricsFile(): Promise<void> {
+    const { display, chooser } = this.parts;
+    const file = this.context.elements.lrc.files?.[0];
+    if (file === undefined) return;
+    if (file.size > MAX_IMPORT_BYTES) {
+      display.status(IMPORT_TOO_LARGE_TEXT);
+      return;
+    }
+    this.cancelLookup();
+    // A lookup started or a recording picked while the file is read is newer than the file.
+    const newest = this.gate.mark();
+    chooser.forget();
+    let lines: LyricLine[];
+    try {
+      lines = parseLyricFile(file.name, await file.text());
+    } catch (error) {
+      if (newest()) display.status(failureText(error));
+      return;
+    }
+    if (newest()) display.showImported(lines, importView(lines, file.name));
+  }
+
+  installHandlers(): void {
+    installLyricTools(this.context.elements, this.storage, {
+      recordingChosen: (value) => this.chooseRecording(value),
+      retry: () => {
+        const track = this.followedCopy();
+        if (track === null) this.parts.display.status(NOTHING_FOLLOWED_TEXT);
+        else void this.lookUpLyrics(track);
+      },
+      sourceSwitched: () => {
+        const track = this.followedCopy();
+        if (track !== null) void this.lookUpLyrics(track);
+      },
+      importFile: () => void this.importLyricsFile(),
+    });
+  }
+
+  private chooseRecording(value: string): void {
+    const chosen = this.parts.chooser.find(value);
+    if (chosen === undefined) return;
+    this.cancelLookup();
+    try {
+      this.applyLyricRecord(chosen, true);
+    } catch (error) {
+      this.parts.display.status(failureText(error));
+    }
+  }
+
+  private followedCopy(): MediaSession | null {
+    const { current } = this.context.state;
+    return current.id === '' ? null : { ...current };
+  }
 }
 
 export function createLyricLookup(
   context: ShellContext,
   dependencies: Partial<LookupDependencies> = {},
 ): LyricLookupRun {
-  const { state, elements } = context;
   const sources = dependencies.sources ?? defaultLookupSources(context);
   const storage = dependencies.storage === undefined ? pageStorage() : dependencies.storage;
-
-  let generation = 0;
-  let controller: AbortController | null = null;
-  let recordings: LyricRecord[] = [];
-
-  const cancelLookup = (): void => {
-    generation += 1;
-    controller?.abort();
-    controller = null;
-  };
-
-  const clearLyrics = (): void => {
-    state.plainLyrics = '';
-    elements.plainLyrics.textContent = '';
-    state.lyricLines = [];
-    context.resetRenderers();
-    context.markLoading();
-  };
-
-  const showView = (view: StatusView): void => {
-    state.syncState = view.syncState;
-    context.refreshTrackDisplay();
-    context.showStatus(view.status);
-  };
-
-  const appendStatus = (addition: string): void => {
-    context.showStatus(appendedStatus(elements.status.textContent ?? '', addition));
-  };
-
-  const applyLyricRecord = (record: LyricRecord, manual: boolean): void => {
-    const view = recordView(record, manual);
-    state.plainLyrics = view.plainLyrics;
-    elements.plainLyrics.textContent = view.plainLyrics;
-    elements.plainLyrics.scrollTop = 0;
-    state.lyricLines = view.lines;
-    context.invalidateLineWindow();
-    state.syncState = view.syncState;
-    context.showStatus(view.status);
-    context.refreshTrackDisplay();
-  };
-
-  const option = (text: string, value: string): HTMLOptionElement => {
-    const made = elements.lyricMatches.ownerDocument.createElement('option');
-    made.textContent = text;
-    made.value = value;
-    return made;
-  };
-
-  const offerRecordings = (): void => {
-    elements.lyricMatches.replaceChildren(
-      option(RECORDING_PROMPT, ''),
-      ...recordings.map((record) => option(recordingOptionText(record), String(record.id))),
-    );
-    elements.matchLabel.hidden = recordings.length === 0;
-  };
-
-  const showRecord = (record: LyricRecord): void => {
-    applyLyricRecord(record, false);
-    elements.lyricMatches.value = String(record.id);
-  };
-
-  const finish = (): void => {
-    context.invalidateLineWindow();
-    context.refreshTrackDisplay();
-  };
-
-  const lookUpLyrics = async (track: MediaSession): Promise<void> => {
-    cancelLookup();
-    const run = generation;
-    const own = new AbortController();
-    controller = own;
-    const { signal } = own;
-    const newest = (): boolean => run === generation;
-
-    clearLyrics();
-    recordings = [];
-    elements.matchLabel.hidden = true;
-    state.syncState = FINDING_LYRICS;
-    context.refreshTrackDisplay();
-    if (isBlank(track.artist) || isBlank(track.title)) {
-      showView(INCOMPLETE_METADATA_VIEW);
-      return;
-    }
-
-    const fail = (error: unknown): void => {
-      if (!newest()) return;
-      const view = failureView(error);
-      state.syncState = view.syncState;
-      context.showStatus(view.status);
-      finish();
-    };
-
-    try {
-      // Every source starts before the run waits for any of them.
-      const lrclibWait = settle(() =>
-        sources.lrclib.lookUpRecordings(track, signal, (text) => {
-          if (newest()) context.showStatus(text);
-        }),
-      );
-      const extraWaits = sources.extras.map((extra) =>
-        extra.asked() ? settle(() => extra.source.lookUp(track, signal)) : Promise.resolve(NOT_ASKED),
-      );
-      const lrclib = await lrclibWait;
-      const extras = await Promise.all(extraWaits);
-      if (!newest()) return;
-
-      const catalogs = context.host !== null ? sources.catalogs : null;
-      const verdict = judgeSources(
-        lrclib,
-        sources.extras.map((extra, index) => ({
-          outcome: extras[index] ?? NOT_ASKED,
-          failureNote: extra.failureNote,
-        })),
-        catalogs !== null && elements.additionalCatalogs.checked,
-      );
-      recordings = [...verdict.answer.candidates];
-      offerRecordings();
-      if (verdict.answer.record !== null) showRecord(verdict.answer.record);
-      if (verdict.missing !== null) showView(verdict.missing);
-
-      const { next } = verdict;
-      if (next.kind === 'fail') {
-        fail(next.error);
-        return;
-      }
-      if (next.kind === 'catalogs' && catalogs !== null) {
-        const found = await settle(() => catalogs.lookUp(track, signal));
-        if (!newest()) return;
-        const decision = judgeCatalogs(next.lrclibFailure, found);
-        if (decision.kind === 'fail') {
-          fail(decision.error);
-          return;
-        }
-        if (decision.kind === 'record') {
-          recordings = [decision.record, ...recordings];
-          elements.lyricMatches.append(option(catalogOptionText(decision.record), String(decision.record.id)));
-          elements.matchLabel.hidden = false;
-          showRecord(decision.record);
-        }
-        if (decision.kind === 'note') appendStatus(decision.text);
-      }
-      if (!signal.aborted) for (const note of verdict.notes) appendStatus(note);
-      finish();
-    } catch (error) {
-      fail(error);
-    }
-  };
-
-  const importLyricsFile = async (): Promise<void> => {
-    const file = elements.lrc.files?.[0];
-    if (file === undefined) return;
-    if (file.size > MAX_IMPORT_BYTES) {
-      context.showStatus(IMPORT_TOO_LARGE_TEXT);
-      return;
-    }
-    cancelLookup();
-    // A lookup started or a recording picked while the file is read is newer than the file.
-    const own = generation;
-    recordings = [];
-    elements.matchLabel.hidden = true;
-    let lines: LyricLine[];
-    try {
-      lines = parseLyricFile(file.name, await file.text());
-    } catch (error) {
-      if (own === generation) context.showStatus(failureText(error));
-      return;
-    }
-    if (own !== generation) return;
-    state.lyricLines = lines;
-    context.invalidateLineWindow();
-    showView(importView(lines, file.name));
-  };
-
-  const followedCopy = (): MediaSession | null => (state.current.id === '' ? null : { ...state.current });
-
-  const installHandlers = (): void => {
-    installLyricTools(elements, storage, {
-      recordingChosen: (value) => {
-        const chosen = recordings.find((record) => String(record.id) === value);
-        if (chosen === undefined) return;
-        cancelLookup();
-        try {
-          applyLyricRecord(chosen, true);
-        } catch (error) {
-          context.showStatus(failureText(error));
-        }
-      },
-      retry: () => {
-        const track = followedCopy();
-        if (track === null) context.showStatus(NOTHING_FOLLOWED_TEXT);
-        else void lookUpLyrics(track);
-      },
-      sourceSwitched: () => {
-        const track = followedCopy();
-        if (track !== null) void lookUpLyrics(track);
-      },
-      importFile: () => void importLyricsFile(),
-    });
-  };
-
-  return { lookUpLyrics, cancelLookup, clearLyrics, applyLyricRecord, importLyricsFile, installHandlers };
+  return new LyricLookupController(context, sources, storage);
 }

@@ -1,6 +1,8 @@
 /**
  * The rules of a lyric file the user imports: how large it may be, which
  * parser its name picks, and what the indicator and status line say after.
+ * Lyrics from the user's own files are parsed here too, by the format the
+ * host names.
  */
 import { anyLineHasWords } from '../../lyrics/lines';
 import type { LyricLine } from '../../lyrics/model';
@@ -12,12 +14,26 @@ import type { StatusView } from './lookup-outcome';
 export const MAX_IMPORT_BYTES = 2_000_000;
 export const IMPORT_TOO_LARGE_TEXT = 'Please choose an LRC file smaller than 2 MB.';
 
-/** Picks the parser by the file's name, case-insensitively; anything unnamed is read as LRC. Throws on a format error. */
-export function parseLyricFile(fileName: string, text: string): LyricLine[] {
-  const name = fileName.toLowerCase();
-  if (name.endsWith('.ttml')) return parseTtml(text).lines;
-  if (name.endsWith('.yaml') || name.endsWith('.yml')) return parseLyricsfile(text);
+export type TimedFormat = 'lrc' | 'ttml' | 'lyricsfile';
+
+/** The timed lines of a text in one of the timed formats. Throws on a format error. */
+export function parseTimedText(format: TimedFormat, text: string): LyricLine[] {
+  if (format === 'ttml') return parseTtml(text).lines;
+  if (format === 'lyricsfile') return parseLyricsfile(text);
   return parseLrc(text);
+}
+
+/** The format a file's name names, case-insensitively; anything unnamed is read as LRC. */
+export function formatOfName(fileName: string): TimedFormat {
+  const name = fileName.toLowerCase();
+  if (name.endsWith('.ttml')) return 'ttml';
+  if (name.endsWith('.yaml') || name.endsWith('.yml')) return 'lyricsfile';
+  return 'lrc';
+}
+
+/** Picks the parser by the file's name. Throws on a format error. */
+export function parseLyricFile(fileName: string, text: string): LyricLine[] {
+  return parseTimedText(formatOfName(fileName), text);
 }
 
 export function importView(lines: readonly LyricLine[], fileName: string): StatusView {

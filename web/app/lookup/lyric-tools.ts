@@ -1,12 +1,10 @@
 /**
  * The user's lyric tools on the settings page: the recording chooser,
- * "Retry lyrics", the two source switches and the file input. This module
+ * "Retry lyrics", the three source switches and the file input. This module
  * only wires the controls; what they do is the lookup's.
  */
 import type { PageElements } from '../page/page-elements';
-
-export const EXPANDED_PROVIDER_KEY = 'mirl-expanded-provider';
-export const ADDITIONAL_CATALOGS_KEY = 'mirl-additional-catalogs';
+import { STORAGE_KEYS } from '../settings/setting-values';
 
 export interface LyricToolActions {
   /** The value of the option the user selected in `#lyric-matches`. */
@@ -19,7 +17,7 @@ export interface LyricToolActions {
 
 type ToolElements = Pick<
   PageElements,
-  'lyricMatches' | 'retryLyrics' | 'expandedProvider' | 'additionalCatalogs' | 'lrc'
+  'lyricMatches' | 'retryLyrics' | 'localLyrics' | 'expandedProvider' | 'additionalCatalogs' | 'lrc'
 >;
 
 function store(storage: Storage | null, key: string, on: boolean): void {
@@ -34,8 +32,9 @@ export function installLyricTools(elements: ToolElements, storage: Storage | nul
   elements.lyricMatches.addEventListener('change', () => actions.recordingChosen(elements.lyricMatches.value));
   elements.retryLyrics.addEventListener('click', () => actions.retry());
   const switches: [HTMLInputElement, string][] = [
-    [elements.expandedProvider, EXPANDED_PROVIDER_KEY],
-    [elements.additionalCatalogs, ADDITIONAL_CATALOGS_KEY],
+    [elements.localLyrics, STORAGE_KEYS.localLyrics],
+    [elements.expandedProvider, STORAGE_KEYS.expandedProvider],
+    [elements.additionalCatalogs, STORAGE_KEYS.additionalCatalogs],
   ];
   for (const [input, key] of switches) {
     input.addEventListener('change', () => {

@@ -6,7 +6,8 @@
 import { failureText } from '../../lyrics/catalog-chain';
 import type { LyricLine } from '../../lyrics/model';
 import type { HostBridge } from '../host-bridge';
-import { formatOffset, type LyricOffsets, offsetKey } from './lyric-offsets';
+import { offsetKey } from '../../lyrics/track-identity';
+import { formatOffset, type LyricOffsets } from './lyric-offsets';
 import type { PageElements } from '../page/page-elements';
 import type { PageState } from '../page-state';
 

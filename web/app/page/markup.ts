@@ -111,6 +111,9 @@ function lyricTools(document: Document): HTMLElement {
   return e('div', { class: 'lyric-tools' }, [
     e('button', { id: 'retry-lyrics', type: 'button', class: 'outline' }, ['Retry lyrics']),
     matchLabel,
+    labelled(document, 'Lyrics from local files', e('input', { id: 'local-lyrics', type: 'checkbox' }), {
+      class: 'pin',
+    }),
     labelled(document, 'Expanded word source (LiriQo)', e('input', { id: 'expanded-provider', type: 'checkbox' })),
     labelled(document, 'Additional word catalogs', e('input', { id: 'additional-catalogs', type: 'checkbox' }), {
       class: 'pin',

@@ -43,6 +43,7 @@ export interface PageElements {
   retryLyrics: HTMLButtonElement;
   matchLabel: HTMLElement;
   lyricMatches: HTMLSelectElement;
+  localLyrics: HTMLInputElement;
   expandedProvider: HTMLInputElement;
   additionalCatalogs: HTMLInputElement;
 }
@@ -107,6 +108,7 @@ export function findPageElements(document: Document): PageElements {
     retryLyrics: find('#retry-lyrics', Button),
     matchLabel: find('#match-label', Element),
     lyricMatches: find('#lyric-matches', view.HTMLSelectElement),
+    localLyrics: find('#local-lyrics', Input),
     expandedProvider: find('#expanded-provider', Input),
     additionalCatalogs: find('#additional-catalogs', Input),
   };

@@ -24,12 +24,5 @@ export function idlePlaceholder(): MediaSession {
   };
 }
 
-/** A change of this key starts a lyric lookup; the length is deliberately not part of it. */
-export function trackKey(session: MediaSession): string {
-  return [session.id, session.title, session.artist, session.album].join('|');
-}
-
-/** Handed to the lyric stage so each track's phrases get shapes of their own. */
-export function variationKey(session: MediaSession): string {
-  return [session.id, session.title, session.artist].join('|');
-}
+// A change of the track key starts a lyric lookup; the variation key seeds the stage's phrase shapes.
+export { trackKey, variationKey } from '../../lyrics/track-identity';

@@ -10,6 +10,7 @@ export const STORAGE_KEYS = {
   ambienceStrength: 'mirl-ambience-strength',
   expandedProvider: 'mirl-expanded-provider',
   fisheyeDefault: 'mirl-fisheye-default',
+  localLyrics: 'mirl-local-lyrics',
   motionMode: 'mirl-motion-mode',
   playerMode: 'mirl-player-mode',
   reducedMotion: 'mirl-reduced-motion',

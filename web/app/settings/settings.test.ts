@@ -115,6 +115,7 @@ function outcome({ elements, settings, artwork }: Page, playerMode: string) {
   return {
     additionalCatalogs: elements.additionalCatalogs.checked,
     expandedProvider: elements.expandedProvider.checked,
+    localLyrics: elements.localLyrics.checked,
     motionMode: elements.motionMode.value,
     playerMode,
     albumAmbience: elements.albumAmbience.checked,
@@ -136,6 +137,7 @@ function outcome({ elements, settings, artwork }: Page, playerMode: string) {
 const defaults = {
   additionalCatalogs: true,
   expandedProvider: true,
+  localLyrics: true,
   motionMode: 'adaptive',
   playerMode: 'auto',
   albumAmbience: false,
@@ -235,6 +237,8 @@ const startCases: Array<{
     stored: { 'mirl-additional-catalogs': 'false', 'mirl-expanded-provider': 'false' },
     shows: { additionalCatalogs: false, expandedProvider: false },
   },
+  { name: 'local lyrics switched off', stored: { 'mirl-local-lyrics': 'false' }, shows: { localLyrics: false } },
+  { name: 'local lyrics with an unknown value stay on', stored: { 'mirl-local-lyrics': '0' }, shows: {} },
   {
     name: 'source switches with unknown values stay on',
     stored: { 'mirl-additional-catalogs': 'no', 'mirl-expanded-provider': '' },

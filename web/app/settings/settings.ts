@@ -74,6 +74,7 @@ export function createSettings(
       elements.additionalCatalogs.checked = onUnlessFalse(storage.getItem(KEYS.additionalCatalogs));
       elements.motionMode.value = motionModeOf(storage.getItem(KEYS.motionMode));
       elements.expandedProvider.checked = onUnlessFalse(storage.getItem(KEYS.expandedProvider));
+      elements.localLyrics.checked = onUnlessFalse(storage.getItem(KEYS.localLyrics));
     },
 
     startReducedMotion() {
