@@ -22,6 +22,7 @@
 #include "host/platform/windowed_media_backend.h"
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
+#include "host/shell/strip_window.h"
 #include "host/shell/web_memory.h"
 #include "host/shell/web_sandbox.h"
 #include "host/shell/webkit_handles.h"
@@ -192,6 +193,12 @@ class Shell {
             [this](const lyrics_bus::LyricsState& state) {
               if (lyrics_) lyrics_->update(state);
             },
+        .enter_strip =
+            [this](const std::optional<strip::Rect>& stored) { return strip_->enter(stored); },
+        .leave_strip = [this] { strip_->leave(); },
+        .strip_place = [this] { return strip_->place(); },
+        .strip_move = [this] { strip_->begin_move(); },
+        .strip_resize = [this](std::string_view edge) { return strip_->begin_resize(edge); },
     };
   }
 
@@ -209,6 +216,7 @@ class Shell {
     gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
     gtk_window_set_decorated(GTK_WINDOW(window_), TRUE);
     gtk_window_set_focus_on_map(GTK_WINDOW(window_), TRUE);
+    StripWindow::prepare_visual(GTK_WINDOW(window_));
     paint_background(window_);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroyed), this);
   }
@@ -224,6 +232,7 @@ class Shell {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_grab_focus(GTK_WIDGET(view_));
+    strip_ = std::make_unique<StripWindow>(GTK_WINDOW(window_), view_);
   }
 
   // A notice for the user: on standard error at once, and in the page's status line.
@@ -305,6 +314,7 @@ class Shell {
   WebKitWebView* view_ = nullptr;  // owned by the window
   // Made and used on the window's thread, where GDBus serves its properties too.
   std::unique_ptr<lyrics_bus::ExportedLyrics> lyrics_;
+  std::unique_ptr<StripWindow> strip_;  // the window as a lyric strip, once the view is built
 };
 
 // How long start-up waits for the session bus. A bus that has not answered by then (a frozen
