@@ -41,13 +41,6 @@ void ScriptBridge::attach(WebKitUserContentManager* manager, WebKitWebView* view
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(manager, user_script.get());
-  if (!notice.empty()) {
-    const auto shown = notice_script(notice);
-    const UserScriptPtr notice_user_script(
-        webkit_user_script_new(shown.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr));
-    webkit_user_content_manager_add_script(manager, notice_user_script.get());
-  }
   g_signal_connect(manager, "script-message-with-reply-received::mirl", G_CALLBACK(on_message),
                    this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name,
@@ -140,40 +133,6 @@ std::string host_marker_script(const config::ServiceAddresses& services,
     }),
     enumerable: true,
   });
-})();
-)js";
-}
-
-std::string notice_script(const std::string& notice) {
-  // The page owns its status line and rewrites it as it goes; the notice stays at its end, so the
-  // user reads it whatever the page says.
-  return R"js((() => {
-  const notice = )js" +
-         nlohmann::json(notice).dump(-1, ' ', true) + R"js(;
-  const keep = (status) => {
-    const text = status.textContent ?? "";
-    if (!text.includes(notice)) status.textContent = text === "" ? notice : `${text} ${notice}`;
-  };
-  const watch = (status) => {
-    keep(status);
-    new MutationObserver(() => keep(status)).observe(status, {
-      childList: true,
-      characterData: true,
-      subtree: true,
-    });
-  };
-  const status = document.getElementById("status");
-  if (status !== null) {
-    watch(status);
-    return;
-  }
-  const waiting = new MutationObserver(() => {
-    const found = document.getElementById("status");
-    if (found === null) return;
-    waiting.disconnect();
-    watch(found);
-  });
-  waiting.observe(document.documentElement, { childList: true, subtree: true });
 })();
 )js";
 }

@@ -22,8 +22,8 @@ class ScriptBridge {
   ScriptBridge& operator=(const ScriptBridge&) = delete;
   ~ScriptBridge() = default;
 
-  // Injects the host marker at document start and listens for calls on the manager. A notice
-  // that is not empty is kept in the page's status line from the end of loading on.
+  // Injects the host marker at document start and listens for calls on the manager. The page
+  // shows the marker's notice at the end of its own status line.
   void attach(WebKitUserContentManager* manager, WebKitWebView* view,
               const config::ServiceAddresses& services, const std::string& notice);
 
@@ -41,8 +41,5 @@ class ScriptBridge {
 // the host wants the user to read ("" for none), and its `platform` names the platform in the
 // words of config::platform_words ("Linux").
 std::string host_marker_script(const config::ServiceAddresses& services, const std::string& notice);
-
-// The user script that keeps a notice at the end of the page's status line (#status).
-std::string notice_script(const std::string& notice);
 
 }  // namespace mirl::shell

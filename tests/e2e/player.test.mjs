@@ -69,6 +69,8 @@ test('with no player the window shows the idle screen', async () => {
     clocks: [document.querySelector('#elapsed').textContent, document.querySelector('#duration').textContent],
     disabled: ['#previous', '#toggle', '#next'].map((id) => document.querySelector(id).disabled),
     status: document.querySelector('#status').textContent,
+    sidebar: document.querySelector('.sidebar-bottom').textContent,
+    bridge: document.querySelector('#bridge-status').textContent,
   }`);
   assert.deepEqual(idle, {
     title: 'Play something you love',
@@ -77,7 +79,9 @@ test('with no player the window shows the idle screen', async () => {
     sync: 'WAITING FOR MUSIC',
     clocks: ['0:00', '0:00'],
     disabled: [true, true, true],
-    status: 'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.',
+    status: 'Start music in Spotify or a browser. Mirl follows Linux media playback automatically.',
+    sidebar: 'Mirl for Linux',
+    bridge: 'Linux media bridge connected \u00b7 0 player(s) found.',
   });
   await app.screenshot(join(screenshots, 'idle-1200x800.png'));
   await app.stop();
@@ -91,6 +95,7 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
     await waitFor(async () => (await text(app, '#track-title')) === 'Song', 'the followed track');
     assert.equal(await text(app, '#track-artist'), 'Artist');
     assert.equal(await text(app, '#source-label'), 'DEMO PLAYER');
+    assert.equal(await text(app, '#bridge-status'), 'Linux media bridge connected \u00b7 1 player(s) found.');
     assert.equal(await text(app, '#toggle'), '\u2161');
     await waitFor(async () => (await text(app, '#duration')) === '3:00', 'the track length');
     const first = await text(app, '#elapsed');

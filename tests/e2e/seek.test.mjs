@@ -21,15 +21,11 @@ import {
   waitFor,
 } from './harness.mjs';
 import { startLyricServices } from '../fakes/lyric-services.mjs';
+import { stamp } from '../../web/testing/lrc-stamp.mjs';
 
 const screenshots = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'out', 'e2e');
 const TRACK_ID = '/org/mirl/track/1';
 
-const stamp = (seconds) => {
-  const whole = Math.floor(seconds);
-  const hundredths = Math.round((seconds - whole) * 100);
-  return `${String(Math.floor(whole / 60)).padStart(2, '0')}:${String(whole % 60).padStart(2, '0')}.${String(hundredths).padStart(2, '0')}`;
-};
 
 // Three lines far apart, timed by line only.
 const LINES = [

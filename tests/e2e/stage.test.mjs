@@ -21,17 +21,13 @@ import {
   waitFor,
 } from './harness.mjs';
 import { startLyricServices } from '../fakes/lyric-services.mjs';
+import { stamp } from '../../web/testing/lrc-stamp.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const screenshots = join(here, '..', '..', 'out', 'stage');
 
 // A line every 4 s from 2 s on, four words of 0.9 s each; the texts hold words with symbols.
 const TEXTS = ['hold the night light', 'love is a star', 'rain falls on home', 'music fills the space'];
-const stamp = (seconds) => {
-  const whole = Math.floor(seconds);
-  const hundredths = Math.round((seconds - whole) * 100);
-  return `${String(Math.floor(whole / 60)).padStart(2, '0')}:${String(whole % 60).padStart(2, '0')}.${String(hundredths).padStart(2, '0')}`;
-};
 function enhancedLrc() {
   const rows = [];
   for (let k = 0; k < 40; k += 1) {

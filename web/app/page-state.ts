@@ -1,7 +1,15 @@
 import type { LyricLine } from '../lyrics/model';
 import { idlePlaceholder, type MediaSession } from './session/media-session';
+import { defaultSettings, type SettingsInForce } from './settings/setting-values';
 
-/** The one set of player state the page keeps for its lifetime; written between frames only. */
+/** The sync indicator while nothing is followed. */
+export const WAITING_FOR_MUSIC = 'WAITING FOR MUSIC';
+
+/**
+ * The one set of state the page keeps for its lifetime. Polls, lookups and
+ * controls write it between frames; the frame and the renderers read it and
+ * never read the document back.
+ */
 export interface PageState {
   /** The last snapshot from `media_sessions`, in the host's order. */
   sessions: MediaSession[];
@@ -15,13 +23,23 @@ export interface PageState {
   positionAnchor: number;
   /** When the anchor was taken, in ms on the animation-frame clock. */
   anchorTime: number;
-  /** Lookup key of the track whose lyrics are shown or being looked up. */
+  /** Identity of the track whose lyrics are shown or being looked up; empty while none is. */
   trackKey: string;
   /** Replaced as a whole, never edited in place: renderers compare it by identity. */
   lyricLines: LyricLine[];
   plainLyrics: string;
   /** The text of `#sync-label`. */
   syncState: string;
+  /** What the settings controls hold now. */
+  settings: SettingsInForce;
+  /** The followed track's lyric offset in seconds; the lyrics run this far ahead of the player. */
+  offset: number;
+  /** Whether the window (or, in a browser preview, the document) is fullscreen. */
+  immersive: boolean;
+  /** The stored flag or the system's preference. */
+  reducedMotion: boolean;
+  /** The status line's message, without the host's notice that follows it. */
+  status: string;
 }
 
 export function initialPageState(now: number): PageState {
@@ -35,6 +53,11 @@ export function initialPageState(now: number): PageState {
     trackKey: '',
     lyricLines: [],
     plainLyrics: '',
-    syncState: 'WAITING FOR MUSIC',
+    syncState: WAITING_FOR_MUSIC,
+    settings: defaultSettings(),
+    offset: 0,
+    immersive: false,
+    reducedMotion: false,
+    status: '',
   };
 }

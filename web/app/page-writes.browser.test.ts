@@ -136,7 +136,7 @@ describe('the page writes only what changed', () => {
   });
 
   test('a playing track of ordinary length still moves its progress bar between polls', async () => {
-    // The simulated player reports 30 s of 200 at every poll; the estimate runs on from there.
+    // The simulated player reports 30 s of 200 and on as it plays; the estimate runs on between polls.
     const page = await open(playing);
     await expect
       .poll(() => page.locator('#progress').evaluate((bar: HTMLProgressElement) => bar.value), { timeout: 15_000 })

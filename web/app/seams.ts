@@ -25,6 +25,8 @@ export interface ShellContext {
   markLoading(): void;
   /** Reduced motion: the stored flag or the system's preference. */
   reducedMotion(): boolean;
+  /** Looks the followed track up afresh, even when its identity is the one already shown. */
+  lookUpAgain(): void;
 }
 
 /** The lookup run and file import. */

@@ -2,7 +2,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { buildPage, PAGE_ORIGIN, servePage } from '../testing/built-page';
 import { launchChromium } from '../testing/chromium';
-import { installFakeHost, type FakeHostState, type FakeSession } from '../testing/fake-host';
+import { installFakeHost, type FakeHostState, type FakeMarker, type FakeSession } from '../testing/fake-host';
 
 let browser: Browser;
 let built: { folder: string; remove: () => void };
@@ -20,9 +20,9 @@ function session(id: string, title: string, playing: boolean, position = 30): Fa
   return { id, title, artist: `${title} artist`, album: '', playing, position, duration: 200, rate: 1 };
 }
 
-async function open(host: Partial<FakeHostState> | null): Promise<Page> {
+async function open(host: Partial<FakeHostState> | null, marker: FakeMarker = {}): Promise<Page> {
   const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
-  if (host !== null) await installFakeHost(page, host);
+  if (host !== null) await installFakeHost(page, host, marker);
   await servePage(page, built.folder);
   await page.goto(`${PAGE_ORIGIN}/`);
   return page;
@@ -57,6 +57,7 @@ describe('the shell in a browser with a simulated host', () => {
       'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.',
     );
     expect(await page.title()).toBe('Mirl · music in motion');
+    expect(await text(page, '.sidebar-bottom')).toBe('Mirl for Windows');
     await page.close();
   });
 
@@ -211,6 +212,38 @@ describe('the shell in a browser with a simulated host', () => {
     await page.click('#nav-connections');
     await page.check('#pin');
     expect(await page.evaluate(() => window.fakeHost.above)).toBe(true);
+    await page.close();
+  });
+});
+
+describe("what the host's marker says", () => {
+  const notice = "The page runs without WebKit's sandbox: bubblewrap cannot make its namespaces here.";
+
+  test('the notice stands at the end of the status line whatever the page says there', async () => {
+    const page = await open({ sessions: [], controlAnswer: false }, { notice });
+    await eventually(() => text(page, '#bridge-status')).toContain('0 player(s) found.');
+    expect(await text(page, '#status')).toBe(
+      `Start music in Spotify or a browser. Mirl follows Windows media playback automatically. ${notice}`,
+    );
+    await setHost(page, { sessionsError: 'The bus went away' });
+    await eventually(() => text(page, '#status')).toBe(`Windows media bridge: The bus went away ${notice}`);
+    await setHost(page, { sessionsError: null, sessions: [session('vlc', 'Song', true)] });
+    await eventually(() => text(page, '#track-title')).toBe('Song');
+    await page.click('#next');
+    await eventually(() => text(page, '#status')).toBe(`This player declined the media command. ${notice}`);
+    await page.close();
+  });
+
+  test('on Linux the texts name Linux', async () => {
+    const page = await open({ sessions: [session('vlc', 'Song', false)] }, { platform: 'Linux' });
+    await eventually(() => text(page, '#bridge-status')).toBe('Linux media bridge connected \u00b7 1 player(s) found.');
+    expect(await text(page, '.sidebar-bottom')).toBe('Mirl for Linux');
+    await setHost(page, { sessions: [] });
+    await eventually(() => text(page, '#status')).toBe(
+      'Start music in Spotify or a browser. Mirl follows Linux media playback automatically.',
+    );
+    await setHost(page, { sessionsError: 'The bus went away' });
+    await eventually(() => text(page, '#status')).toBe('Linux media bridge: The bus went away');
     await page.close();
   });
 });

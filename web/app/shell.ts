@@ -5,40 +5,31 @@
  * nothing moves the frame loop rests, and anything that may change the picture
  * wakes it.
  */
-import { failureText } from '../lyrics/catalog-chain';
-import { anyLineHasWords } from '../lyrics/lines';
-import type { LyricLine } from '../lyrics/model';
+import { failureText } from '../lyrics/failure-text';
 import { LyricView, REBUILD_INDEX } from '../render/lyric-view';
 import { ArtworkAmbience } from './look/artwork';
-import { estimatePosition, formatClock, progressFraction } from './session/clock';
 import type { HostBridge } from './host-bridge';
 import { createLyricLookup } from './lookup/lookup';
 import { LyricOffsets } from './lookup/lyric-offsets';
+import { PageFrame } from './page/frame';
 import { buildPage } from './page/markup';
-import { idlePlaceholder, trackKey, variationKey, type MediaSession } from './session/media-session';
+import { idlePlaceholder, trackKey, type MediaSession } from './session/media-session';
 import { findPageElements, type PageElements } from './page/page-elements';
 import { playerName } from './session/player-name';
 import { rebuildPlayerSelect, sameIdSequence } from './session/player-select';
-import { initialPageState, type PageState } from './page-state';
+import { initialPageState, WAITING_FOR_MUSIC, type PageState } from './page-state';
 import type { ArtworkController, CreateLyricStage, LyricLookup, LyricStage, Settings, ShellContext } from './seams';
 import { chooseSession } from './session/session-choice';
-import { readSessions } from './session/session-answer';
-import { StillFrames } from './still-frames';
+import { DECLINED_STATUS, readSessions } from './session/session-answer';
 import { createSettings } from './settings/settings';
 import { TimingTools } from './lookup/timing-tools';
 import { installWindowControls } from './page/window-controls';
+import { readHostMarker } from './page/host-marker';
+import { platformTexts, type PlatformTexts } from './page/platform-words';
+import { StatusLine } from './page/status-line';
 
-export const IDLE_STATUS = 'Start music in Spotify or a browser. Mirl follows Windows media playback automatically.';
-export const DECLINED_STATUS = 'This player declined the media command.';
-export const PREVIEW_NOTICE =
-  'Browser preview: the page is shown outside the desktop app. Real Windows media connections need the Mirl desktop application.';
-const WAITING = 'WAITING FOR MUSIC';
 const FIRST_LOOP_DELAY_MS = 1000;
 const LOOP_PAUSE_MS = 500;
-// A thousandth of the bar is less than a pixel of it at any width the window takes. Writing each
-// frame's value instead repaints the player bar on every frame, which is most of a frame's CPU
-// time where the page is painted in software.
-const PROGRESS_STEP = 0.001;
 // What a user does, or the window goes through, that may change the picture without changing
 // anything a frame reads.
 const WAKING_DOCUMENT_EVENTS = [
@@ -65,8 +56,6 @@ export interface ShellEnvironment {
   loadStage: () => Promise<{ createLyricStage: CreateLyricStage }>;
 }
 
-type TimingMode = 'word' | 'line' | 'plain' | 'empty' | 'loading';
-
 export class Shell implements ShellContext {
   readonly state: PageState;
   readonly elements: PageElements;
@@ -78,25 +67,31 @@ export class Shell implements ShellContext {
   artwork: ArtworkController | null = null;
   stage: LyricStage | null = null;
   private closing = false;
-  private timingMode: TimingMode | '' = '';
-  private linesForMode: readonly LyricLine[] | null = null;
-  private linesHaveWords = false;
-  private keyedSession: MediaSession | null = null;
-  private keyOfSession = '';
-  private shownClock = { elapsed: '', duration: '', progress: -1, position: Number.NaN, length: Number.NaN };
-  private readonly stillFrames = new StillFrames();
+  private readonly frame: PageFrame;
   private frameRequested = false;
   private stageSizeObserver: ResizeObserver | null = null;
+  private readonly texts: PlatformTexts;
+  private readonly statusLine: StatusLine;
 
   constructor(private readonly environment: ShellEnvironment) {
     const { document } = environment;
     this.host = environment.host;
     const app = document.querySelector<HTMLElement>('#app');
     if (app === null) throw new Error('The page has no #app');
-    buildPage(app);
+    const marker = readHostMarker(environment.window);
+    this.texts = platformTexts(marker.platform);
+    buildPage(app, marker.platform);
     this.elements = findPageElements(document);
     this.state = initialPageState(environment.window.performance.now());
-    this.lyricView = new LyricView(this.elements.lyricStack, this.elements.stage);
+    this.statusLine = new StatusLine(this.elements.status, this.state, marker.notice);
+    this.statusLine.show('');
+    this.lyricView = new LyricView(this.elements.lyricStack);
+    this.frame = new PageFrame({
+      state: this.state,
+      elements: this.elements,
+      lyricView: this.lyricView,
+      stage: () => this.stage,
+    });
     this.settings = createSettings(this, environment.storage);
     this.lookup = createLyricLookup(this);
     this.timing = new TimingTools(
@@ -123,7 +118,7 @@ export class Shell implements ShellContext {
     this.settings.startReducedMotion();
     this.lyricView.observe(this.environment.document.fonts);
     this.state.current = idlePlaceholder();
-    this.state.syncState = WAITING;
+    this.state.syncState = WAITING_FOR_MUSIC;
     const artwork = new ArtworkAmbience(
       this.elements.albumCover,
       this.elements.stage,
@@ -143,11 +138,11 @@ export class Shell implements ShellContext {
   }
 
   showStatus = (text: string): void => {
-    this.elements.status.textContent = text;
+    this.statusLine.show(text);
   };
 
   reducedMotion(): boolean {
-    return this.settings.reducedMotion();
+    return this.state.reducedMotion;
   }
 
   invalidateLineWindow(): void {
@@ -162,15 +157,23 @@ export class Shell implements ShellContext {
   }
 
   markLoading(): void {
-    this.setTimingMode('loading');
+    this.frame.setTimingMode('loading');
     this.wakeFrames();
   }
 
   /** Brings the resting frame loop back for a few frames at least. */
   wakeFrames = (): void => {
-    this.stillFrames.disturb();
+    this.frame.disturb();
     this.requestFrame();
   };
+
+  /** Looks the followed track up afresh, even when its identity is the one already shown. */
+  lookUpAgain(): void {
+    const { state } = this;
+    if (state.followedId === '') return;
+    state.trackKey = trackKey(state.current);
+    void this.lookup.lookUpLyrics(state.current);
+  }
 
   /** One poll of `media_sessions` and its consequences; never throws. */
   async pollSessions(): Promise<void> {
@@ -186,7 +189,7 @@ export class Shell implements ShellContext {
   private async readSessionsAndFollow(): Promise<void> {
     const { elements, state, host } = this;
     if (host === null) {
-      writeText(elements.bridgeStatus, PREVIEW_NOTICE);
+      writeText(elements.bridgeStatus, this.texts.previewNotice);
       return;
     }
     let sessions: MediaSession[];
@@ -195,7 +198,7 @@ export class Shell implements ShellContext {
     } catch (error) {
       const text = failureText(error);
       writeText(elements.bridgeStatus, `Bridge error: ${text}`);
-      this.showStatus(`Windows media bridge: ${text}`);
+      this.showStatus(this.texts.bridgeError(text));
       return;
     }
     const previous = state.sessions;
@@ -208,10 +211,9 @@ export class Shell implements ShellContext {
     const chosenId = chosen?.id ?? '';
     if (chosenId !== state.followedId) {
       state.followedId = chosenId;
-      state.trackKey = '';
       this.followSession();
     }
-    writeText(elements.bridgeStatus, `Windows media bridge connected \u00b7 ${sessions.length} player(s) found.`);
+    writeText(elements.bridgeStatus, this.texts.bridgeConnected(sessions.length));
     const followed = sessions.find((session) => session.id === state.followedId);
     if (state.followedId === '' || followed === undefined) return;
     state.current = followed;
@@ -221,18 +223,19 @@ export class Shell implements ShellContext {
     this.refreshTrackDisplay();
   }
 
-  /** Binds the player to the followed id. */
+  /** Binds the player to the followed id; a session it binds is always looked up afresh. */
   followSession(): void {
     const { state } = this;
     this.lookup.cancelLookup();
     const followed = state.sessions.find((session) => session.id === state.followedId);
     if (state.followedId === '' || followed === undefined) {
       this.lookup.clearLyrics();
+      // No track's lyrics are shown: whatever is followed next is a new track.
       state.trackKey = '';
       state.current = idlePlaceholder();
       state.positionAnchor = 0;
-      state.syncState = WAITING;
-      this.showStatus(IDLE_STATUS);
+      state.syncState = WAITING_FOR_MUSIC;
+      this.showStatus(this.texts.idleStatus);
       this.refreshTrackDisplay();
       return;
     }
@@ -240,7 +243,7 @@ export class Shell implements ShellContext {
     state.positionAnchor = followed.position;
     state.anchorTime = this.environment.window.performance.now();
     this.invalidateLineWindow();
-    this.startLookupOnNewTrack(followed);
+    this.lookUpAgain();
     this.refreshTrackDisplay();
   }
 
@@ -261,80 +264,14 @@ export class Shell implements ShellContext {
   }
 
   renderFrame(frameTime: number): void {
-    const { state, elements } = this;
     this.frameRequested = false;
-    const session = state.current;
-    const position = estimatePosition(session, state.positionAnchor, state.anchorTime, frameTime);
-    const lines = state.lyricLines;
-    // The lyrics run on the player's position shifted by the track's own offset; the clock does not.
-    const lyricTime = position + this.timing.offset;
-    const style = elements.stage.getAttribute('data-style') ?? 'lens-visual';
-    const reducedMotion = this.reducedMotion();
-    const accent = elements.accent.value;
-    const variation = this.variationKeyOf(session);
-    const motionMode = elements.motionMode.value;
-    this.setTimingMode(this.timingModeOf(lines));
-    this.stage?.render(lines, lyricTime, style, reducedMotion, accent, variation, motionMode === 'adaptive');
-    this.lyricView.frameStep(lines, lyricTime, session.title);
-    this.showClock(position, session.duration);
-    if (session.playing) {
-      this.stillFrames.disturb();
-    } else {
-      const readings: readonly unknown[] = [
-        position, lyricTime, lines, state.plainLyrics, session.title, session.duration,
-        style, reducedMotion, accent, variation, motionMode,
-      ];
-      if (this.stillFrames.mayRest(readings)) return;
-    }
-    this.requestFrame();
+    if (!this.frame.draw(frameTime)) this.requestFrame();
   }
 
   private requestFrame(): void {
     if (this.frameRequested || this.closing) return;
     this.frameRequested = true;
     this.environment.window.requestAnimationFrame((time) => this.renderFrame(time));
-  }
-
-  /** The session's variation key, built once per session record rather than on every frame. */
-  private variationKeyOf(session: MediaSession): string {
-    if (session !== this.keyedSession) {
-      this.keyedSession = session;
-      this.keyOfSession = variationKey(session);
-    }
-    return this.keyOfSession;
-  }
-
-  private timingModeOf(lines: readonly LyricLine[]): TimingMode {
-    if (lines !== this.linesForMode) {
-      this.linesForMode = lines;
-      this.linesHaveWords = anyLineHasWords(lines);
-    }
-    if (this.linesHaveWords) return 'word';
-    if (lines.length > 0) return 'line';
-    return this.state.plainLyrics.trim() !== '' ? 'plain' : 'empty';
-  }
-
-  private setTimingMode(mode: TimingMode): void {
-    if (mode === this.timingMode) return;
-    this.timingMode = mode;
-    this.elements.stage.setAttribute('data-timing', mode);
-  }
-
-  /** Writes the clock texts and the progress only when they change, so a still frame touches nothing. */
-  private showClock(position: number, duration: number): void {
-    const { elements, shownClock } = this;
-    // A paused track gives the same numbers frame after frame; nothing to format then.
-    if (position === shownClock.position && duration === shownClock.length) return;
-    shownClock.position = position;
-    shownClock.length = duration;
-    const elapsed = formatClock(position);
-    const total = formatClock(duration);
-    const progress = progressFraction(position, duration);
-    if (elapsed !== shownClock.elapsed) elements.elapsed.textContent = shownClock.elapsed = elapsed;
-    if (total !== shownClock.duration) elements.duration.textContent = shownClock.duration = total;
-    const moved = Math.abs(progress - shownClock.progress) >= PROGRESS_STEP;
-    const atEnd = progress !== shownClock.progress && (progress === 0 || progress === 1);
-    if (moved || atEnd) elements.progress.value = shownClock.progress = progress;
   }
 
   private startLookupOnNewTrack(session: MediaSession): void {
@@ -376,7 +313,6 @@ export class Shell implements ShellContext {
     this.settings.storePlayerMode(state.playerMode);
     state.followedId =
       state.playerMode === 'auto' ? (chooseSession(state.sessions, state.followedId, [])?.id ?? '') : state.playerMode;
-    state.trackKey = '';
     this.followSession();
   }
 
@@ -387,7 +323,13 @@ export class Shell implements ShellContext {
     elements.next.addEventListener('click', () => void this.transport('next'));
     elements.refresh.addEventListener('click', () => void this.pollSessions());
     elements.sources.addEventListener('change', () => this.choosePlayer());
-    installWindowControls(elements, this.host, this.showStatus);
+    installWindowControls({
+      elements,
+      state: this.state,
+      host: this.host,
+      showStatus: this.showStatus,
+      pinUnavailable: this.texts.pinUnavailable,
+    });
     this.settings.installHandlers(artwork);
     this.lookup.installHandlers();
     this.timing.install(this.environment.document);

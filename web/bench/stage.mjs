@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { bundleForPage } from '../testing/bundle.ts';
 import { launchChromium } from '../testing/chromium.ts';
+import { stamp } from '../testing/lrc-stamp.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 process.env.MIRL_BINARY ??= `${root}build/host/mirl`;
@@ -58,11 +59,6 @@ async function inChromium() {
 
 function benchLrc() {
   const texts = ['hold the night light', 'love is a star', 'rain falls on home', 'music fills the space'];
-  const stamp = (seconds) => {
-    const whole = Math.floor(seconds);
-    const hundredths = Math.round((seconds - whole) * 100);
-    return `${String(Math.floor(whole / 60)).padStart(2, '0')}:${String(whole % 60).padStart(2, '0')}.${String(hundredths).padStart(2, '0')}`;
-  };
   const rows = [];
   for (let k = 0; k < 40; k += 1) {
     const start = 2 + 4 * k;

@@ -4,6 +4,7 @@
  * for the page's life, so a track that comes round again is not asked twice.
  */
 import { betterLyricsRecord, lrcmuxRecord } from './catalogs';
+import { failureText } from './failure-text';
 import type { LyricRecord, TrackQuery } from './model';
 import { catalogCacheKey } from './track-identity';
 
@@ -38,16 +39,6 @@ const READERS: Readonly<Record<CatalogSource, (answer: unknown, track: TrackQuer
   lrcmux: lrcmuxRecord,
   betterlyrics: betterLyricsRecord,
 };
-
-/** The host's error text as it is; an error raised in the page as its name and message. */
-export function failureText(failure: unknown): string {
-  if (typeof failure === 'string') return failure;
-  if (typeof failure === 'object' && failure !== null) {
-    const { name, message } = failure as { name?: unknown; message?: unknown };
-    if (typeof name === 'string' && typeof message === 'string') return `${name}: ${message}`;
-  }
-  return String(failure);
-}
 
 export function createCatalogChain(callCatalog: CallCatalog): CatalogChain {
   // Insertion-ordered, so the first key is the oldest; a hit does not renew it.

@@ -112,8 +112,18 @@ describe('requests', () => {
     ['Brave-Browser', false],
     ['Opera', false],
     ['vivaldi.instance_7', false],
+    // Real ids of Linux players: browsers, then players of recordings.
+    ['chromium.instance10035', false],
+    ['firefox.instance_1_42', false],
+    ['org.gnome.Epiphany', false],
+    ['brave', false],
+    ['vivaldi', false],
     ['spotify', true],
     ['vlc', true],
+    ['mpv', true],
+    ['rhythmbox', true],
+    ['strawberry', true],
+    ['io.bassi.Amberol', true],
   ])('a session %s makes the exact lookup: %s', async (id, exact) => {
     const { service, pauses, lookup } = harness();
     const { result, statuses } = lookup(track({ id }));

@@ -4,6 +4,7 @@
  * rules to decide which of the answers is the playing recording.
  */
 import { abortableDelay, type Delay } from './abortable-delay';
+import { isBrowserSession } from './browsers';
 import {
   joinAddress,
   pageFetch,
@@ -35,7 +36,6 @@ export const INVALID_SEARCH_TEXT = 'Lyrics service returned an invalid search re
 const REQUEST_TIMEOUT_MS = 10_000;
 const PAUSE_BETWEEN_REQUESTS_MS = 250;
 const LONGEST_DURATION_KEY = 3600;
-const BROWSER_MARKERS = ['edge', 'chrome', 'firefox', 'brave', 'opera', 'vivaldi'];
 
 export interface LrclibLookupResult {
   /** The record to show: the best-ranked close match, or null. */
@@ -56,12 +56,6 @@ export interface LrclibOptions {
   timeout?: TimeoutSignalFactory;
   /** The page-wide deadline unless a test brings its own. */
   waitDeadline?: WaitDeadline;
-}
-
-/** Browsers report many tabs' media; their names are too unreliable for an exact lookup. */
-export function isBrowserSession(sessionId: string): boolean {
-  const id = sessionId.toLowerCase();
-  return BROWSER_MARKERS.some((marker) => id.includes(marker));
 }
 
 /** The whole seconds sent as `duration`, or null when the length is unknown or implausible. */

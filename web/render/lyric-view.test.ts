@@ -8,15 +8,13 @@ function linesAt(...times: number[]): LyricLine[] {
 
 const TEN = linesAt(0, 10, 20, 30, 40, 50, 60, 70, 80, 90);
 
-let stage: HTMLElement;
 let stack: HTMLElement;
 let view: LyricView;
 
 beforeEach(() => {
   document.body.innerHTML = '<div id="stage"><div id="lyric-stack"></div></div>';
-  stage = document.querySelector<HTMLElement>('#stage')!;
   stack = document.querySelector<HTMLElement>('#lyric-stack')!;
-  view = new LyricView(stack, stage);
+  view = new LyricView(stack);
 });
 
 /** Each shown line as "text:state:row:distance". */
@@ -53,14 +51,14 @@ describe('the line window', () => {
       want: ['line 7:past:-2:2', 'line 8:past:-1:1', 'line 9:current:0:0'],
     },
   ])('$name', ({ position, want }) => {
-    view.frameStep(TEN, position, 'Song');
+    view.frameStep(TEN, position, 'Song', false);
     expect(shown()).toEqual(want);
   });
 
   test('moving on by one line keeps the same elements and only changes classes and rows', () => {
-    view.frameStep(TEN, 45, 'Song');
+    view.frameStep(TEN, 45, 'Song', false);
     const before = new Map([...stack.children].map((child) => [child.textContent, child]));
-    view.frameStep(TEN, 55, 'Song');
+    view.frameStep(TEN, 55, 'Song', false);
     for (const child of stack.children) {
       const kept = before.get(child.textContent);
       if (kept !== undefined) expect(child).toBe(kept);
@@ -73,26 +71,26 @@ describe('the line window', () => {
   });
 
   test('a long seek removes every old element and builds the new window afresh', () => {
-    view.frameStep(TEN, 5, 'Song');
+    view.frameStep(TEN, 5, 'Song', false);
     const old = new Set(stack.children);
-    view.frameStep(TEN, 85, 'Song');
+    view.frameStep(TEN, 85, 'Song', false);
     for (const child of stack.children) expect(old.has(child)).toBe(false);
     expect(shown()[0]).toBe('line 6:past:-2:2');
   });
 
   test('the same lyrics as a new list object rebuild the whole window', () => {
-    view.frameStep(TEN, 45, 'Song');
+    view.frameStep(TEN, 45, 'Song', false);
     const old = new Set(stack.children);
     view.renderedIndex = REBUILD_INDEX;
-    view.frameStep([...TEN], 45, 'Song');
+    view.frameStep([...TEN], 45, 'Song', false);
     expect(stack.children).toHaveLength(6);
     for (const child of stack.children) expect(old.has(child)).toBe(false);
   });
 
   test('a frame on the same line touches nothing', () => {
-    view.frameStep(TEN, 45, 'Song');
+    view.frameStep(TEN, 45, 'Song', false);
     const before = stack.innerHTML;
-    view.frameStep(TEN, 49, 'Song');
+    view.frameStep(TEN, 49, 'Song', false);
     expect(stack.innerHTML).toBe(before);
   });
 
@@ -100,7 +98,7 @@ describe('the line window', () => {
     { title: 'Song', want: 'Song' },
     { title: '', want: 'A moment for the music' },
   ])('no lines show the placeholder "$want" in the current-line style', ({ title, want }) => {
-    view.frameStep([], 10, title);
+    view.frameStep([], 10, title, false);
     expect(stack.children).toHaveLength(1);
     const placeholder = stack.children[0] as HTMLElement;
     expect(placeholder.className).toBe('lyric current');
@@ -110,21 +108,20 @@ describe('the line window', () => {
   });
 
   test('reset empties the stack and forces a rebuild', () => {
-    view.frameStep(TEN, 45, 'Song');
+    view.frameStep(TEN, 45, 'Song', false);
     view.reset();
     expect(stack.children).toHaveLength(0);
     expect(view.renderedIndex).toBe(REBUILD_INDEX);
   });
 
   test('blank lines still get an element', () => {
-    view.frameStep([{ time: 0, text: '' }, { time: 5, text: 'after' }], 1, 'Song');
+    view.frameStep([{ time: 0, text: '' }, { time: 5, text: 'after' }], 1, 'Song', false);
     expect(shown()).toEqual([':current:0:0', 'after:upcoming:1:1']);
   });
 });
 
 describe('line mode layout', () => {
   test('places neighbours at their measured heights around the anchor', () => {
-    stage.dataset['timing'] = 'line';
     stack.style.rowGap = '10px';
     const heights: Record<string, number> = { 'line 3': 40, 'line 4': 100, 'line 5': 60, 'line 6': 20 };
     const original = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'offsetHeight');
@@ -135,7 +132,7 @@ describe('line mode layout', () => {
       },
     });
     try {
-      view.frameStep(TEN, 45, 'Song');
+      view.frameStep(TEN, 45, 'Song', true);
     } finally {
       if (original) Object.defineProperty(HTMLElement.prototype, 'offsetHeight', original);
     }
@@ -151,15 +148,14 @@ describe('line mode layout', () => {
   });
 
   test('is not measured in the free presentation', () => {
-    stage.dataset['timing'] = 'word';
-    view.frameStep(TEN, 45, 'Song');
+    view.frameStep(TEN, 45, 'Song', false);
     expect(stack.innerHTML).not.toContain('--line-y');
   });
 });
 
 describe('seeking by lyric', () => {
   test('a line element and anything inside it lead back to its line; the placeholder to none', () => {
-    view.frameStep(TEN, 45, 'Song');
+    view.frameStep(TEN, 45, 'Song', false);
     const third = [...stack.children].find((child) => child.textContent === 'line 6') as HTMLElement;
     expect(view.lineAt(third)).toBe(TEN[6]);
     expect(third.tabIndex).toBe(0);
@@ -167,7 +163,7 @@ describe('seeking by lyric', () => {
     third.append(inner);
     expect(view.lineAt(inner)).toBe(TEN[6]);
     expect(view.lineAt(stack)).toBeUndefined();
-    view.frameStep([], 0, 'Song');
+    view.frameStep([], 0, 'Song', false);
     expect(view.lineAt(stack.children[0] ?? null)).toBeUndefined();
   });
 });

@@ -22,10 +22,7 @@ export class LyricView {
   private layoutStale = true;
   private resizeObserver: ResizeObserver | null = null;
 
-  constructor(
-    private readonly stack: HTMLElement,
-    private readonly stage: HTMLElement,
-  ) {}
+  constructor(private readonly stack: HTMLElement) {}
 
   /** Re-measures line mode whenever the stack's size changes or late fonts arrive. */
   observe(fonts: FontFaceSet | undefined): void {
@@ -53,15 +50,18 @@ export class LyricView {
     this.layoutStale = true;
   }
 
-  /** Once per animation frame; touches the document only when the current line changes. */
-  frameStep(lines: readonly LyricLine[], position: number, title: string): void {
+  /**
+   * Once per animation frame; touches the document only when the current line changes.
+   * `lineMode`: the lyrics are timed by line only, and the view lays them out itself.
+   */
+  frameStep(lines: readonly LyricLine[], position: number, title: string, lineMode: boolean): void {
     const index = findLineIndex(lines, position);
     if (index !== this.renderedIndex) {
       this.renderedIndex = index;
       this.layoutStale = true;
       this.updateLineWindow(lines, index, title);
     }
-    if (this.layoutStale && this.stage.dataset['timing'] === 'line') this.layoutLineMode(index);
+    if (this.layoutStale && lineMode) this.layoutLineMode(index);
   }
 
   reset(): void {

@@ -24,6 +24,12 @@ export interface FakeHostState {
   calls: string[];
 }
 
+/** What the host's marker says beside its commands; left out, as a host that says nothing. */
+export interface FakeMarker {
+  notice?: string;
+  platform?: string;
+}
+
 declare global {
   interface Window {
     fakeHost: FakeHostState;
@@ -35,8 +41,12 @@ declare global {
  * commands from `window.fakeHost` and records every call, so a test in an
  * ordinary browser sees the page exactly as the app's window would run it.
  */
-export async function installFakeHost(page: Page, initial: Partial<FakeHostState> = {}): Promise<void> {
-  await page.addInitScript((start: Partial<FakeHostState>) => {
+export async function installFakeHost(
+  page: Page,
+  initial: Partial<FakeHostState> = {},
+  marker: FakeMarker = {},
+): Promise<void> {
+  await page.addInitScript(({ start, said }: { start: Partial<FakeHostState>; said: FakeMarker }) => {
     const state: FakeHostState = {
       sessions: [],
       sessionsError: null,
@@ -51,11 +61,29 @@ export async function installFakeHost(page: Page, initial: Partial<FakeHostState
       ...start,
     };
     window.fakeHost = state;
+    // A player's reported position runs on while it plays, as a real player's does: from the
+    // position a test last gave a session, at the session's rate. (Reporting the given figure
+    // at every poll held the page's clock at it, since each poll re-anchors the estimate.)
+    const runs = new WeakMap<FakeSession, { given: number; from: number; at: number; playing: boolean; rate: number }>();
+    const positionNow = (session: FakeSession): number => {
+      const now = performance.now();
+      let run = runs.get(session);
+      if (run === undefined || run.given !== session.position) {
+        run = { given: session.position, from: session.position, at: now, playing: session.playing, rate: session.rate };
+        runs.set(session, run);
+      }
+      const moved = run.playing ? ((now - run.at) / 1000) * run.rate : 0;
+      const position = session.duration > 0 ? Math.min(session.duration, run.from + moved) : run.from + moved;
+      if (run.playing !== session.playing || run.rate !== session.rate) {
+        Object.assign(run, { from: position, at: now, playing: session.playing, rate: session.rate });
+      }
+      return position;
+    };
     const answer = (command: string, args: Record<string, unknown>): unknown => {
       switch (command) {
         case 'media_sessions':
           if (state.sessionsError !== null) throw state.sessionsError;
-          return state.sessions.map((session) => ({ ...session }));
+          return state.sessions.map((session) => ({ ...session, position: positionNow(session) }));
         case 'media_control':
           return state.controlAnswer;
         case 'media_seek': {
@@ -94,8 +122,8 @@ export async function installFakeHost(page: Page, initial: Partial<FakeHostState
       }
     };
     Object.defineProperty(window, 'mirlHost', {
-      value: Object.freeze({ shell: 'fake', invoke, services: {} }),
+      value: Object.freeze({ shell: 'fake', invoke, services: {}, ...said }),
       enumerable: true,
     });
-  }, initial);
+  }, { start: initial, said: marker });
 }

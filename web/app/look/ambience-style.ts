@@ -1,9 +1,10 @@
 /** Pure rules of the album ambience: how strong its glow may be, and how it is drawn. */
+import { STRENGTH } from '../settings/setting-values';
 import type { Palette } from './palette';
 
 /** The ambience's strength is an opacity fraction kept to a range where the glow neither vanishes nor glares. */
 export function clampStrength(strength: number): number {
-  return Math.min(0.6, Math.max(0.1, strength));
+  return Math.min(STRENGTH.max / 100, Math.max(STRENGTH.min / 100, strength));
 }
 
 /** The stage glow: the primary colour low on the left, the secondary, a little fainter, high on the right. */

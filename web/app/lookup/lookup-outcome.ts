@@ -4,7 +4,7 @@
  * of the sync indicator and the status line. No DOM and no network here; the
  * run in lookup.ts only applies these decisions.
  */
-import { failureText } from '../../lyrics/catalog-chain';
+import { failureText } from '../../lyrics/failure-text';
 import { anyLineHasWords, chooseLyricLines, hasWordTimings } from '../../lyrics/lines';
 import type { LrclibLookupResult } from '../../lyrics/lrclib';
 import type { LyricLine, LyricRecord } from '../../lyrics/model';

@@ -4,6 +4,7 @@
  * shown, then the catalogs when no word timings were found. After each wait
  * the run goes on only while it is the newest; otherwise it ends silently.
  */
+import { isBlank } from '../../lyrics/json-values';
 import type { LrclibLookupResult } from '../../lyrics/lrclib';
 import type { LyricRecord } from '../../lyrics/model';
 import type { MediaSession } from '../session/media-session';
@@ -32,10 +33,6 @@ export interface RunParts {
 }
 
 const NOT_ASKED: Settled<LyricRecord | null> = { ok: true, value: null };
-
-function isBlank(text: string): boolean {
-  return text.trim() === '';
-}
 
 export class LookupRun {
   /** What the user's own files gave this run. */
@@ -114,7 +111,7 @@ export class LookupRun {
 
   private catalogsAsked(): boolean {
     const { context, sources } = this.parts;
-    return context.host !== null && sources.catalogs !== null && context.elements.additionalCatalogs.checked;
+    return context.host !== null && sources.catalogs !== null && context.state.settings.additionalCatalogs;
   }
 
   private show(verdict: SourcesVerdict): void {

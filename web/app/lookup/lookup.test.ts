@@ -110,6 +110,7 @@ function startPage({ insideShell = true, local }: { insideShell?: boolean; local
     elements,
     host: insideShell ? (local ?? HOST) : null,
     showStatus: (text) => {
+      state.status = text;
       elements.status.textContent = text;
     },
     refreshTrackDisplay: () => {
@@ -119,6 +120,7 @@ function startPage({ insideShell = true, local }: { insideShell?: boolean; local
     resetRenderers: () => shell.push('reset'),
     markLoading: () => shell.push('loading'),
     reducedMotion: () => false,
+    lookUpAgain: () => shell.push('look up again'),
   };
   const lrclib = new FakeLrclib();
   const liriqo = new FakeRecordSource();

@@ -5,7 +5,7 @@
  * newest run may change what is shown; an older one ends silently after its
  * next wait.
  */
-import { failureText } from '../../lyrics/catalog-chain';
+import { failureText } from '../../lyrics/failure-text';
 import type { LyricLine, LyricRecord } from '../../lyrics/model';
 import type { MediaSession } from '../session/media-session';
 import type { LyricLookup, ShellContext } from '../seams';

@@ -64,7 +64,7 @@ export class LyricDisplay {
   }
 
   appendStatus(addition: string): void {
-    this.context.showStatus(appendedStatus(this.context.elements.status.textContent ?? '', addition));
+    this.context.showStatus(appendedStatus(this.context.state.status, addition));
   }
 
   /** The end of every run that was not superseded. */

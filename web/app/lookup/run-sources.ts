@@ -43,14 +43,14 @@ export interface LookupSources {
 }
 
 export function defaultLookupSources(context: ShellContext): LookupSources {
-  const { elements, host } = context;
+  const { host } = context;
   return {
-    local: host === null ? null : { source: hostLocalSource(host), asked: () => elements.localLyrics.checked },
+    local: host === null ? null : { source: hostLocalSource(host), asked: () => context.state.settings.localLyrics },
     lrclib: lrclibSource(),
     extras: [
       {
         source: liriqoSource(),
-        asked: () => elements.expandedProvider.checked,
+        asked: () => context.state.settings.expandedProvider,
         failureNote: expandedSourceFailureNote,
       },
       { source: amllTtmlSource(), asked: () => true },

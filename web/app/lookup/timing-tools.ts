@@ -3,15 +3,14 @@
  * moves the player there, and a per-track offset shifts the lyrics against the
  * player's position. The clock and progress always stay on the player's figure.
  */
-import { failureText } from '../../lyrics/catalog-chain';
+import { failureText } from '../../lyrics/failure-text';
 import type { LyricLine } from '../../lyrics/model';
 import type { HostBridge } from '../host-bridge';
 import { offsetKey } from '../../lyrics/track-identity';
 import { formatOffset, type LyricOffsets } from './lyric-offsets';
 import type { PageElements } from '../page/page-elements';
 import type { PageState } from '../page-state';
-
-export const SEEK_DECLINED = 'This player declined the media command.';
+import { DECLINED_STATUS } from '../session/session-answer';
 
 export interface TimingToolsHost {
   readonly state: PageState;
@@ -33,19 +32,19 @@ function typingInto(target: EventTarget | null): boolean {
 }
 
 export class TimingTools {
-  /** The followed track's offset in seconds, kept current so a frame reads a number, not storage. */
-  offset = 0;
-
   constructor(
     private readonly shell: TimingToolsHost,
     private readonly offsets: LyricOffsets,
   ) {}
 
-  /** Re-reads the followed track's offset and shows it; run whenever the track display is refreshed. */
+  /**
+   * Re-reads the followed track's offset into the page state, so a frame reads a number, not
+   * storage, and shows it; run whenever the track display is refreshed.
+   */
   refresh(): void {
     const { state, elements } = this.shell;
-    this.offset = state.followedId === '' ? 0 : this.offsets.get(offsetKey(state.current));
-    const text = formatOffset(this.offset);
+    state.offset = state.followedId === '' ? 0 : this.offsets.get(offsetKey(state.current));
+    const text = formatOffset(state.offset);
     if (elements.lyricOffset.textContent !== text) elements.lyricOffset.textContent = text;
     // Polls run this twice a second; an equal write still counts as a change of the attribute.
     if (elements.lyricOffset.hidden !== (text === '')) elements.lyricOffset.hidden = text === '';
@@ -67,11 +66,11 @@ export class TimingTools {
   async seekToLyric(time: number): Promise<void> {
     const { state, host } = this.shell;
     if (host === null || state.followedId === '') return;
-    const position = Math.max(0, time - this.offset);
+    const position = Math.max(0, time - state.offset);
     try {
       const accepted = await host.invoke('media_seek', { id: state.followedId, position });
       if (accepted === false) {
-        this.shell.showStatus(SEEK_DECLINED);
+        this.shell.showStatus(DECLINED_STATUS);
       } else {
         state.positionAnchor = position;
         state.anchorTime = this.shell.now();

@@ -3,6 +3,9 @@
  * accessible name and text the style sheet and the other modules rely on.
  */
 import { buildStageDecorations } from '../look/decorations';
+import { WAITING_FOR_MUSIC } from '../page-state';
+import { DEFAULT_ACCENT, STRENGTH } from '../settings/setting-values';
+import { DEFAULT_PLATFORM, platformTexts, type Platform } from './platform-words';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const BRAND_WAVE_PATH = 'M3 23C13 23 14 7 23 7S36 26 44 26 53 10 61 9';
@@ -43,7 +46,7 @@ export function brandWave(document: Document): SVGSVGElement {
   return svg;
 }
 
-function sidebar(document: Document): HTMLElement {
+function sidebar(document: Document, platform: Platform): HTMLElement {
   const e = maker(document);
   return e('aside', {}, [
     e('a', { class: 'brand', href: '#', 'aria-label': 'Mirl home' }, [brandWave(document), e('span', {}, ['mirl'])]),
@@ -52,7 +55,7 @@ function sidebar(document: Document): HTMLElement {
       e('button', { id: 'nav-stage', type: 'button', class: 'nav active', 'aria-current': 'page' }, ['Listening room']),
       e('button', { id: 'nav-connections', type: 'button', class: 'nav' }, ['Settings']),
     ]),
-    e('div', { class: 'sidebar-bottom' }, ['Mirl for Windows']),
+    e('div', { class: 'sidebar-bottom' }, [platformTexts(platform).sidebar]),
   ]);
 }
 
@@ -78,19 +81,19 @@ function settingsControls(document: Document): HTMLElement {
     e('input', {
       id: 'ambience-strength',
       type: 'range',
-      min: '10',
-      max: '60',
-      value: '35',
+      min: String(STRENGTH.min),
+      max: String(STRENGTH.max),
+      value: String(STRENGTH.initial),
       'aria-label': 'Album ambience strength',
     }),
     { class: 'strength' },
   );
-  strength.append(e('output', { id: 'ambience-value', for: 'ambience-strength' }, ['35%']));
+  strength.append(e('output', { id: 'ambience-value', for: 'ambience-strength' }, [`${STRENGTH.initial}%`]));
   const ambienceLabel = labelled(document, 'Album ambience', checkbox('album-ambience'), { class: 'pin' });
   ambienceLabel.append(e('small', { class: 'tag' }, ['Experimental']));
   return e('footer', {}, [
     labelled(document, 'Player', sources),
-    labelled(document, 'Accent', e('input', { id: 'accent', type: 'color', value: '#a5cee8', 'aria-label': 'Accent color' })),
+    labelled(document, 'Accent', e('input', { id: 'accent', type: 'color', value: DEFAULT_ACCENT, 'aria-label': 'Accent color' })),
     labelled(document, 'Always on top', checkbox('pin'), { class: 'pin' }),
     labelled(document, 'Reduce motion', checkbox('motion'), { class: 'pin' }),
     labelled(document, 'Import lyrics', importInput, { class: 'import' }),
@@ -167,7 +170,7 @@ function stage(document: Document): HTMLElement {
     ...buildStageDecorations(document),
     e('div', { class: 'stage-top' }, [
       e('span', { class: 'pill' }, [e('span', { class: 'online-dot' }), e('span', { id: 'source-label' }, ['AUTO DETECT'])]),
-      e('div', { class: 'stage-indicators' }, [timingTools(document), e('span', { id: 'sync-label' }, ['WAITING FOR MUSIC'])]),
+      e('div', { class: 'stage-indicators' }, [timingTools(document), e('span', { id: 'sync-label' }, [WAITING_FOR_MUSIC])]),
     ]),
     e('div', { id: 'lyric-stack', class: 'lyric-stack', 'aria-live': 'off' }),
     e('div', {
@@ -233,7 +236,8 @@ function displayControls(document: Document): HTMLElement {
 }
 
 /** Fills `app` with the whole page; run once at start. */
-export function buildPage(app: HTMLElement): void {
+/** `platform`: the one the host runs on, which the sidebar names. */
+export function buildPage(app: HTMLElement, platform: Platform = DEFAULT_PLATFORM): void {
   const document = app.ownerDocument;
   const e = maker(document);
   const main = e('main', {}, [
@@ -249,5 +253,5 @@ export function buildPage(app: HTMLElement): void {
     e('section', { id: 'room' }, [stage(document), playerBar(document), displayControls(document)]),
     e('p', { id: 'status', role: 'status' }),
   ]);
-  app.replaceChildren(sidebar(document), main);
+  app.replaceChildren(sidebar(document, platform), main);
 }

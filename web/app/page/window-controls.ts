@@ -3,11 +3,28 @@
  * shell the window itself changes; a browser preview uses the document's own
  * fullscreen and has no always-on-top.
  */
-import { failureText } from '../../lyrics/catalog-chain';
+import { failureText } from '../../lyrics/failure-text';
 import type { HostBridge } from '../host-bridge';
+import type { PageState } from '../page-state';
 import type { PageElements } from './page-elements';
 
-export const PIN_UNAVAILABLE = 'Always on top is available in the Windows app.';
+type ImmersiveState = Pick<PageState, 'immersive'>;
+
+/** What the window controls work with. */
+export interface WindowControls {
+  elements: PageElements;
+  state: ImmersiveState;
+  host: HostBridge | null;
+  showStatus(text: string): void;
+  /** The status when a browser preview is asked for always on top. */
+  pinUnavailable: string;
+}
+
+/** The state first, then the body's class, which the style sheet and the GPU stage go by. */
+function setImmersive(elements: PageElements, state: ImmersiveState, on: boolean): void {
+  state.immersive = on;
+  elements.body.classList.toggle('immersive', on);
+}
 
 /** Shows one of the window's two pages; the navigation marks it and the header follows. */
 function showPage(elements: PageElements, settings: boolean): void {
@@ -30,17 +47,13 @@ export function showListeningRoom(elements: PageElements): void {
   showPage(elements, false);
 }
 
-export async function toggleFullscreen(
-  elements: PageElements,
-  host: HostBridge | null,
-  showStatus: (text: string) => void,
-): Promise<void> {
+export async function toggleFullscreen({ elements, state, host, showStatus }: WindowControls): Promise<void> {
   const document = elements.body.ownerDocument;
   try {
     if (host !== null) {
       const full = (await host.invoke('is_fullscreen')) === true;
       await host.invoke('set_fullscreen', { value: !full });
-      elements.body.classList.toggle('immersive', !full);
+      setImmersive(elements, state, !full);
     } else if (document.fullscreenElement !== null) {
       await document.exitFullscreen();
     } else {
@@ -51,14 +64,10 @@ export async function toggleFullscreen(
   }
 }
 
-export async function applyAlwaysOnTop(
-  elements: PageElements,
-  host: HostBridge | null,
-  showStatus: (text: string) => void,
-): Promise<void> {
+export async function applyAlwaysOnTop({ elements, host, showStatus, pinUnavailable }: WindowControls): Promise<void> {
   if (host === null) {
     elements.pin.checked = false;
-    showStatus(PIN_UNAVAILABLE);
+    showStatus(pinUnavailable);
     return;
   }
   try {
@@ -70,11 +79,8 @@ export async function applyAlwaysOnTop(
 }
 
 /** Installs the navigation, fullscreen, Escape and always-on-top handlers. */
-export function installWindowControls(
-  elements: PageElements,
-  host: HostBridge | null,
-  showStatus: (text: string) => void,
-): void {
+export function installWindowControls(controls: WindowControls): void {
+  const { elements, state, host } = controls;
   const document = elements.body.ownerDocument;
   elements.navConnections.addEventListener('click', () => showSettingsPage(elements));
   elements.navStage.addEventListener('click', () => showListeningRoom(elements));
@@ -82,14 +88,12 @@ export function installWindowControls(
     event.preventDefault();
     showListeningRoom(elements);
   });
-  elements.fullscreen.addEventListener('click', () => void toggleFullscreen(elements, host, showStatus));
+  elements.fullscreen.addEventListener('click', () => void toggleFullscreen(controls));
   document.addEventListener('fullscreenchange', () => {
-    if (host === null) elements.body.classList.toggle('immersive', document.fullscreenElement !== null);
+    if (host === null) setImmersive(elements, state, document.fullscreenElement !== null);
   });
   document.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape' && host !== null && elements.body.classList.contains('immersive')) {
-      void toggleFullscreen(elements, host, showStatus);
-    }
+    if (event.key === 'Escape' && host !== null && state.immersive) void toggleFullscreen(controls);
   });
-  elements.pin.addEventListener('change', () => void applyAlwaysOnTop(elements, host, showStatus));
+  elements.pin.addEventListener('change', () => void applyAlwaysOnTop(controls));
 }

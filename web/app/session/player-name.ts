@@ -1,21 +1,12 @@
 /**
- * Readable names for session ids. The four well-known ones come first and are
- * matched anywhere in the id; MPRIS ids of other Linux players are their bus
- * name's last part, often with an instance suffix that means nothing to a user.
+ * Readable names for session ids. Spotify is matched anywhere in the id, then
+ * the browsers by the one list that also tells the lookup which sessions are
+ * browsers; MPRIS ids of other Linux players are their bus name's last part,
+ * often with an instance suffix that means nothing to a user.
  */
-const WELL_KNOWN: readonly [string, string][] = [
-  ['spotify', 'Spotify'],
-  ['msedge', 'Microsoft Edge'],
-  ['chrome', 'Google Chrome'],
-  ['firefox', 'Firefox'],
-];
+import { browserOf } from '../../lyrics/browsers';
 
 const LINUX_PLAYERS: Readonly<Record<string, string>> = {
-  chromium: 'Chromium',
-  brave: 'Brave',
-  vivaldi: 'Vivaldi',
-  opera: 'Opera',
-  epiphany: 'GNOME Web',
   vlc: 'VLC',
   mpv: 'mpv',
   rhythmbox: 'Rhythmbox',
@@ -40,22 +31,24 @@ const LINUX_PLAYERS: Readonly<Record<string, string>> = {
   'gnome-music': 'GNOME Music',
   haruna: 'Haruna',
   juk: 'JuK',
-  plasma_browser_integration: 'Plasma Browser Integration',
   playerctld: 'playerctld',
   demo: 'Demo player',
 };
 
-/** Drops ".instance…" and the like: everything from the first dot on. */
+/**
+ * The part of an id that names the player: without an ".instance…" part, the
+ * first part ("vlc" of "vlc.instance42"), or the last of a reverse domain name
+ * ("Amberol" of "io.bassi.Amberol").
+ */
 function baseName(id: string): string {
-  const dot = id.indexOf('.');
-  return dot < 0 ? id : id.slice(0, dot);
+  const parts = id.split('.').filter((part) => !/^instance/i.test(part));
+  return (parts.length >= 3 ? parts.at(-1) : parts[0]) ?? '';
 }
 
 export function playerName(id: string): string {
-  const lower = id.toLowerCase();
-  for (const [needle, name] of WELL_KNOWN) {
-    if (lower.includes(needle)) return name;
-  }
+  if (id.toLowerCase().includes('spotify')) return 'Spotify';
+  const browser = browserOf(id);
+  if (browser !== undefined) return browser.name;
   const base = baseName(id);
   return LINUX_PLAYERS[base.toLowerCase()] ?? (base === '' ? id : base);
 }

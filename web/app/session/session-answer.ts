@@ -1,5 +1,8 @@
 import type { MediaSession } from './media-session';
 
+/** The status when a player answers `media_control` or `media_seek` with false. */
+export const DECLINED_STATUS = 'This player declined the media command.';
+
 function isSession(value: unknown): value is MediaSession {
   if (typeof value !== 'object' || value === null) return false;
   const v = value as Record<string, unknown>;

@@ -1,8 +1,5 @@
+import { isBlank } from '../../lyrics/json-values';
 import type { MediaSession } from './media-session';
-
-function isBlank(text: string): boolean {
-  return text.trim() === '';
-}
 
 function isSpotify(session: MediaSession): boolean {
   return session.id.toLowerCase().includes('spotify');

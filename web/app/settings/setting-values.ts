@@ -21,9 +21,41 @@ export const STYLE_PRESETS = ['ship', 'lens', 'lens-visual', 'visual'] as const;
 export type StylePreset = (typeof STYLE_PRESETS)[number];
 export const DEFAULT_STYLE: StylePreset = 'lens-visual';
 
-const DEFAULT_STRENGTH = 35;
-const MIN_STRENGTH = 10;
-const MAX_STRENGTH = 60;
+export type MotionMode = 'adaptive' | 'calm';
+
+/** The colour input's value until the user or storage gives another. */
+export const DEFAULT_ACCENT = '#a5cee8';
+
+/** The ambience strength in percent: the slider's range and its value when nothing is stored. */
+export const STRENGTH = { min: 10, max: 60, initial: 35 } as const;
+
+/** The settings as the controls hold them: what the frame, the renderers and the lookup go by. */
+export interface SettingsInForce {
+  style: StylePreset;
+  /** "#rrggbb" as the colour input gives it. */
+  accent: string;
+  motionMode: MotionMode;
+  albumAmbience: boolean;
+  /** Percent, as the slider holds it. */
+  ambienceStrength: number;
+  expandedProvider: boolean;
+  additionalCatalogs: boolean;
+  localLyrics: boolean;
+}
+
+/** What holds before the stored settings are read: each setting's value when none is stored. */
+export function defaultSettings(): SettingsInForce {
+  return {
+    style: DEFAULT_STYLE,
+    accent: DEFAULT_ACCENT,
+    motionMode: 'adaptive',
+    albumAmbience: false,
+    ambienceStrength: STRENGTH.initial,
+    expandedProvider: true,
+    additionalCatalogs: true,
+    localLyrics: true,
+  };
+}
 
 /** Switches that widen the lyric search are on unless explicitly stored off. */
 export function onUnlessFalse(stored: string | null): boolean {
@@ -35,7 +67,7 @@ export function onOnlyIfTrue(stored: string | null): boolean {
   return stored === 'true';
 }
 
-export function motionModeOf(stored: string | null): 'adaptive' | 'calm' {
+export function motionModeOf(stored: string | null): MotionMode {
   return stored === 'calm' ? 'calm' : 'adaptive';
 }
 
@@ -46,9 +78,9 @@ export function playerModeOf(stored: string | null): string {
 
 /** Read as a number the way the slider would; an empty text reads as 0 and so becomes the minimum. */
 export function ambienceStrengthOf(stored: string | null): number {
-  const value = stored === null ? DEFAULT_STRENGTH : Number(stored);
-  if (!Number.isFinite(value)) return DEFAULT_STRENGTH;
-  return Math.min(MAX_STRENGTH, Math.max(MIN_STRENGTH, value));
+  const value = stored === null ? STRENGTH.initial : Number(stored);
+  if (!Number.isFinite(value)) return STRENGTH.initial;
+  return Math.min(STRENGTH.max, Math.max(STRENGTH.min, value));
 }
 
 /** Only the full "#rrggbb" form, which is all a colour input can take as its value. */

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 
 import { buildPage } from '../page/markup';
 import { findPageElements, type PageElements } from '../page/page-elements';
-import { initialPageState } from '../page-state';
+import { initialPageState, type PageState } from '../page-state';
 import type { ArtworkController, Settings, ShellContext } from '../seams';
 import { createSettings, type MatchMedia } from './settings';
 import { ambienceStrengthOf, startStylePreset } from './setting-values';
@@ -66,6 +66,7 @@ class FakeArtwork implements ArtworkController {
 }
 
 interface Page {
+  state: PageState;
   elements: PageElements;
   settings: Settings;
   artwork: FakeArtwork;
@@ -95,6 +96,7 @@ function startPage(storage: Storage, systemAsks = false): Page {
     resetRenderers: () => undefined,
     markLoading: () => undefined,
     reducedMotion: () => settings.reducedMotion(),
+    lookUpAgain: () => undefined,
   };
   const settings = createSettings(context, storage, matchMedia);
   const artwork = new FakeArtwork();
@@ -106,7 +108,7 @@ function startPage(storage: Storage, systemAsks = false): Page {
   settings.applyStyleAndAccent();
   settings.applyReducedMotion();
   expect(queries).toEqual(['(prefers-reduced-motion: reduce)']);
-  return { elements, settings, artwork, preference };
+  return { state: context.state, elements, settings, artwork, preference };
 }
 
 /** Everything a user can see of the settings, and what the other modules read. */
@@ -271,6 +273,71 @@ describe('reading the settings at start', () => {
   });
 });
 
+describe('the settings in force', () => {
+  it('are what the controls hold: read from storage at start, then written by each control', () => {
+    const page = startPage(
+      new MemoryStorage({
+        ...migrated,
+        'mirl-style': 'ship',
+        'mirl-accent': '#FF88AA',
+        'mirl-motion-mode': 'calm',
+        'mirl-album-ambience': 'true',
+        'mirl-ambience-strength': '48',
+        'mirl-expanded-provider': 'false',
+        'mirl-additional-catalogs': 'false',
+        'mirl-local-lyrics': 'false',
+        'mirl-reduced-motion': 'true',
+      }),
+    );
+    expect(page.state.settings).toEqual({
+      style: 'ship',
+      accent: '#ff88aa',
+      motionMode: 'calm',
+      albumAmbience: true,
+      ambienceStrength: 48,
+      expandedProvider: false,
+      additionalCatalogs: false,
+      localLyrics: false,
+    });
+    expect(page.state.reducedMotion).toBe(true);
+
+    const { elements } = page;
+    elements.styleButtons.find((button) => button.dataset['style'] === 'visual')!.click();
+    const change = (input: HTMLInputElement | HTMLSelectElement, value: string | boolean, type = 'change'): void => {
+      if (typeof value === 'boolean' && input instanceof HTMLInputElement) input.checked = value;
+      else input.value = String(value);
+      input.dispatchEvent(new Event(type));
+    };
+    change(elements.accent, '#112233', 'input');
+    change(elements.motionMode, 'adaptive');
+    change(elements.albumAmbience, false);
+    change(elements.ambienceStrength, '20');
+    change(elements.expandedProvider, true);
+    change(elements.additionalCatalogs, true);
+    change(elements.localLyrics, true);
+    change(elements.motion, false);
+    expect(page.state.settings).toEqual({
+      style: 'visual',
+      accent: '#112233',
+      motionMode: 'adaptive',
+      albumAmbience: false,
+      ambienceStrength: 20,
+      expandedProvider: true,
+      additionalCatalogs: true,
+      localLyrics: true,
+    });
+    expect(page.state.reducedMotion).toBe(false);
+  });
+
+  it('follow the system preference for reduced motion as it changes', () => {
+    const page = startPage(new MemoryStorage(), false);
+    page.preference.change(true);
+    expect(page.state.reducedMotion).toBe(true);
+    page.preference.change(false);
+    expect(page.state.reducedMotion).toBe(false);
+  });
+});
+
 describe('writing the settings', () => {
   let storage: MemoryStorage;
   let page: Page;
@@ -395,7 +462,7 @@ describe('the system asking for reduced motion', () => {
     document.body.innerHTML = '<div id="app"></div>';
     buildPage(document.querySelector<HTMLElement>('#app')!);
     const elements = findPageElements(document);
-    const settings = createSettings({ elements } as ShellContext, new MemoryStorage(), null);
+    const settings = createSettings({ elements, state: initialPageState(0) } as ShellContext, new MemoryStorage(), null);
     settings.startReducedMotion();
     settings.applyReducedMotion();
     expect(settings.reducedMotion()).toBe(false);
