@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { LyricLine } from '../../lyrics/model';
 import { idlePlaceholder, type MediaSession } from '../session/media-session';
-import { stripKey, stripLines } from './strip-lines';
+import { nextStripChange, stripKey, stripLines } from './strip-lines';
 
 const session: MediaSession = { ...idlePlaceholder(), id: 'demo', title: 'Night Drive', artist: 'The Demo Band', playing: true };
 
@@ -58,5 +58,27 @@ describe('what the lyric strip shows', () => {
     expect(key(20.2)).toBe(key(20.9));
     expect(key(20.9)).not.toBe(key(21.1));
     expect(key(12)).toBe(key(19.9));
+  });
+});
+
+describe('when the strip next changes', () => {
+  it.each([
+    ['before the first line: the first line', 3, 10],
+    ['on a line without words: the next line', 12, 20],
+    ['on a word: its end', 20.5, 21],
+    ['between a word’s end and the next: the next word', 21.5, 22],
+    ['on the last word without an end: the next line', 25, 30],
+    ['on the last line: never', 31, Number.POSITIVE_INFINITY],
+  ])('%s', (_name, time, next) => {
+    expect(nextStripChange(lines, time)).toBe(next);
+  });
+
+  it('never names a moment at which the strip would look the same', () => {
+    for (let time = 0; time < 35; time += 0.25) {
+      const change = nextStripChange(lines, time);
+      if (!Number.isFinite(change)) continue;
+      const shown = (at: number) => stripKey(stripLines(lines, at, session, true));
+      expect(shown(change)).not.toBe(shown(time));
+    }
   });
 });

@@ -57,3 +57,19 @@ export function stripLines(lines: readonly LyricLine[], time: number, session: M
 export function stripKey(shown: StripLines): string {
   return JSON.stringify([shown.main, shown.words.map((word) => word.state), shown.translation, shown.next]);
 }
+
+/**
+ * The first time after `time` at which the strip shows something else: the next line, or a word
+ * of the sung line that starts or ends. Infinity when nothing follows, so a resting strip sleeps
+ * until the player or the user wakes it.
+ */
+export function nextStripChange(lines: readonly LyricLine[], time: number): number {
+  const index = findLineIndex(lines, time);
+  let next = lines[index + 1]?.time ?? Number.POSITIVE_INFINITY;
+  for (const word of lines[index]?.words ?? []) {
+    for (const edge of [word.time, word.end]) {
+      if (edge !== undefined && edge > time && edge < next) next = edge;
+    }
+  }
+  return next;
+}

@@ -26,7 +26,6 @@ function element<K extends keyof HTMLElementTagNameMap>(document: Document, tag:
 /** Makes the strip, hidden until the window becomes one. */
 export function buildStrip(document: Document): StripElements {
   const root = element(document, 'section', 'lyric-strip');
-  root.id = 'lyric-strip';
   root.hidden = true;
   root.setAttribute('aria-label', 'Lyric strip');
   const main = element(document, 'p', 'strip-main');
