@@ -100,6 +100,9 @@ nlohmann::ordered_json StripWindow::enter(const std::optional<strip::Rect>& stor
   gtk_window_move(window_, chosen.x, chosen.y);
   const bool transparent = transparent_possible();
   set_see_through(transparent);
+  // A window manager may give the focus away while it takes the frame off; the user asked for
+  // the strip, so it keeps the keyboard (Escape leaves it).
+  gtk_window_present(window_);
   auto answer = strip::place_json(chosen);
   answer["transparent"] = transparent;
   return answer;
@@ -116,6 +119,7 @@ void StripWindow::leave() {
   gtk_window_set_decorated(window_, before.decorated ? TRUE : FALSE);
   gtk_window_resize(window_, before.place.width, before.place.height);
   gtk_window_move(window_, before.place.x, before.place.y);
+  gtk_window_present(window_);
 }
 
 nlohmann::ordered_json StripWindow::place() const {
