@@ -180,7 +180,13 @@ function stage(document: Document): HTMLElement {
     ...buildStageDecorations(document),
     e('div', { class: 'stage-top' }, [
       e('span', { class: 'pill' }, [e('span', { class: 'online-dot' }), e('span', { id: 'source-label' }, ['AUTO DETECT'])]),
-      e('div', { class: 'stage-indicators' }, [timingTools(document), e('span', { id: 'sync-label' }, [WAITING_FOR_MUSIC])]),
+      e('div', { class: 'stage-indicators' }, [
+        timingTools(document),
+        e('button', { id: 'lyric-strip', type: 'button', class: 'strip-toggle', title: 'Lyric strip: the sung line over your desktop (L)' }, [
+          'Lyric strip',
+        ]),
+        e('span', { id: 'sync-label' }, [WAITING_FOR_MUSIC]),
+      ]),
     ]),
     e('div', { id: 'lyric-stack', class: 'lyric-stack', 'aria-live': 'off' }),
     e('div', {

@@ -6,6 +6,7 @@ export interface PageElements {
   navConnections: HTMLButtonElement;
   pageTitle: HTMLElement;
   fullscreen: HTMLButtonElement;
+  lyricStrip: HTMLButtonElement;
   connections: HTMLElement;
   bridgeStatus: HTMLElement;
   refresh: HTMLButtonElement;
@@ -72,6 +73,7 @@ export function findPageElements(document: Document): PageElements {
     navConnections: find('#nav-connections', Button),
     pageTitle: find('#page-title', Element),
     fullscreen: find('#fullscreen', Button),
+    lyricStrip: find('#lyric-strip', Button),
     connections: find('#connections', Element),
     bridgeStatus: find('#bridge-status', Element),
     refresh: find('#refresh', Button),
