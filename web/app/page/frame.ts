@@ -107,7 +107,7 @@ export class PageFrame {
   reportAt(now: number): void {
     const { state } = this.parts;
     const position = estimatePosition(state.current, state.positionAnchor, state.anchorTime, now);
-    this.report(state.lyricLines, position + state.offset, state.current);
+    this.report(this.shownLines(), position + state.offset, state.current);
   }
 
   private report(lines: readonly LyricLine[], time: number, session: MediaSession): void {
