@@ -263,6 +263,42 @@ Result<std::string> run_lyrics_state(const HostHandlers& handlers,
   return boolean_answer(true);
 }
 
+// A stored place that is missing or damaged is no error: the strip then opens at its default.
+Result<std::optional<strip::Rect>> read_strip_place(const ArgumentReader& args) {
+  const json& record = args.record();
+  if (!record.is_object() || !record.contains("place")) return std::optional<strip::Rect>{};
+  return strip::read_place(record.at("place"));
+}
+
+Result<std::string> run_enter_strip(const HostHandlers& handlers,
+                                    const std::optional<strip::Rect>& stored) {
+  return dump(handlers.window.enter_strip(stored));
+}
+
+Result<std::string> run_leave_strip(const HostHandlers& handlers, const NoArguments& /*args*/) {
+  handlers.window.leave_strip();
+  return std::string("null");
+}
+
+Result<std::string> run_strip_place(const HostHandlers& handlers, const NoArguments& /*args*/) {
+  return dump(handlers.window.strip_place());
+}
+
+Result<std::string> run_strip_move(const HostHandlers& handlers, const NoArguments& /*args*/) {
+  handlers.window.strip_move();
+  return std::string("null");
+}
+
+Result<std::string> read_strip_edge(const ArgumentReader& args) {
+  return args.string("edge");
+}
+
+Result<std::string> run_strip_resize(const HostHandlers& handlers, const std::string& edge) {
+  const auto resized = handlers.window.strip_resize(edge);
+  if (!resized.ok()) return Failure{resized.error()};
+  return std::string("null");
+}
+
 // ---- The command table ------------------------------------------------------------------------
 
 struct CommandEntry {
@@ -301,6 +337,11 @@ constexpr std::array command_table = {
     CommandEntry{"is_fullscreen", Lane::main, &prepare<read_nothing, run_is_fullscreen>},
     CommandEntry{lyrics_bus::lyrics_state_command, Lane::main,
                  &prepare<read_lyrics_state, run_lyrics_state>},
+    CommandEntry{"enter_strip", Lane::main, &prepare<read_strip_place, run_enter_strip>},
+    CommandEntry{"leave_strip", Lane::main, &prepare<read_nothing, run_leave_strip>},
+    CommandEntry{"strip_place", Lane::main, &prepare<read_nothing, run_strip_place>},
+    CommandEntry{"strip_move", Lane::main, &prepare<read_nothing, run_strip_move>},
+    CommandEntry{"strip_resize", Lane::main, &prepare<read_strip_edge, run_strip_resize>},
 };
 
 const CommandEntry* find_command(std::string_view name) {

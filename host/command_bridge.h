@@ -14,6 +14,7 @@
 #include "host/lyrics_bus/lyrics_state.h"
 #include "host/media/media_session.h"
 #include "host/result.h"
+#include "host/strip_placement.h"
 
 namespace mirl::bridge {
 
@@ -44,6 +45,15 @@ struct WindowHandlers {
   // Hands the lyrics the page shows to the object the window exports on the session bus, which
   // GDBus serves from the window's thread.
   std::function<void(const lyrics_bus::LyricsState& state)> show_lyrics_state = nullptr;
+  // The lyric strip: the window turned into it at a stored place (or its default one), answering
+  // the place it took and whether it is see-through; back; where it is; moved and sized by the
+  // window manager from the pointer.
+  std::function<nlohmann::ordered_json(const std::optional<strip::Rect>& stored)> enter_strip =
+      nullptr;
+  std::function<void()> leave_strip = nullptr;
+  std::function<nlohmann::ordered_json()> strip_place = nullptr;
+  std::function<void()> strip_move = nullptr;
+  std::function<Result<bool>(std::string_view edge)> strip_resize = nullptr;
 };
 
 // Every handler the command table reaches.

@@ -402,6 +402,9 @@ struct FakeWindow {
   bool above = false;
   bool fullscreen = false;
   std::vector<lyrics_bus::LyricsState> lyrics;
+  // What the strip's commands asked of the window, in order.
+  std::vector<std::string> strip_calls;
+  std::optional<strip::Rect> stored_place;
 
   WindowHandlers handlers() {
     return {
@@ -410,6 +413,25 @@ struct FakeWindow {
         .is_fullscreen = [this] { return fullscreen; },
         .show_lyrics_state =
             [this](const lyrics_bus::LyricsState& state) { lyrics.push_back(state); },
+        .enter_strip =
+            [this](const std::optional<strip::Rect>& stored) {
+              strip_calls.emplace_back("enter");
+              stored_place = stored;
+              auto answer = strip::place_json(stored.value_or(strip::Rect{1, 2, 960, 120}));
+              answer["transparent"] = false;
+              return answer;
+            },
+        .leave_strip = [this] { strip_calls.emplace_back("leave"); },
+        .strip_place =
+            [] {
+              return strip::place_json({5, 6, 700, 100});
+            },
+        .strip_move = [this] { strip_calls.emplace_back("move"); },
+        .strip_resize = [this](std::string_view edge) -> Result<bool> {
+          if (edge == "middle") return Failure{"The strip has no edge named middle."};
+          strip_calls.emplace_back("resize " + std::string(edge));
+          return true;
+        },
     };
   }
 };
@@ -448,7 +470,12 @@ TEST(CommandTable, EveryCommandHasItsLaneAndWindowOperationsRunOnTheMainThread) 
         Case{"set_always_on_top", {{"value", true}}, Lane::main},
         Case{"set_fullscreen", {{"value", true}}, Lane::main},
         Case{"is_fullscreen", json::object(), Lane::main},
-        Case{"lyrics_state", lyrics_record, Lane::main}}) {
+        Case{"lyrics_state", lyrics_record, Lane::main},
+        Case{"enter_strip", {{"place", nullptr}}, Lane::main},
+        Case{"leave_strip", json::object(), Lane::main},
+        Case{"strip_place", json::object(), Lane::main},
+        Case{"strip_move", json::object(), Lane::main},
+        Case{"strip_resize", {{"edge", "se"}}, Lane::main}}) {
     auto dispatch = prepare_call(handlers, name, args);
     auto* job = std::get_if<CommandJob>(&dispatch);
     ASSERT_NE(job, nullptr) << name;
@@ -523,6 +550,34 @@ TEST(ShellCommands, WindowOperationsSwitchAndQuery) {
   EXPECT_EQ(run_shell_command(handlers, "is_fullscreen", json()).value(), "true");
   EXPECT_EQ(run_shell_command(handlers, "set_always_on_top", {{"value", false}}).value(), "null");
   EXPECT_FALSE(window.above);
+}
+
+TEST(ShellCommands, TheStripOpensAtTheStoredPlaceOrItsDefaultAndGoesBack) {
+  FakeWindow window;
+  const auto handlers = window.handlers();
+  EXPECT_EQ(run_shell_command(handlers, "enter_strip",
+                              {{"place", {{"x", 10}, {"y", 20}, {"width", 800}, {"height", 90}}}})
+                .value(),
+            R"({"x":10,"y":20,"width":800,"height":90,"transparent":false})");
+  // A damaged or missing place is no error: the window chooses the default.
+  for (const json& args : {json::object(), json{{"place", nullptr}}, json{{"place", "left"}},
+                           json{{"place", {{"x", 1.5}, {"y", 2}, {"width", 3}, {"height", 4}}}}}) {
+    window.stored_place = strip::Rect{};
+    EXPECT_TRUE(run_shell_command(handlers, "enter_strip", args).ok()) << args.dump();
+    EXPECT_EQ(window.stored_place, std::nullopt) << args.dump();
+  }
+  EXPECT_EQ(run_shell_command(handlers, "strip_place", json()).value(),
+            R"({"x":5,"y":6,"width":700,"height":100})");
+  EXPECT_EQ(run_shell_command(handlers, "strip_move", json()).value(), "null");
+  EXPECT_EQ(run_shell_command(handlers, "strip_resize", {{"edge", "sw"}}).value(), "null");
+  EXPECT_EQ(run_shell_command(handlers, "strip_resize", {{"edge", "middle"}}).error(),
+            "The strip has no edge named middle.");
+  EXPECT_EQ(run_shell_command(handlers, "strip_resize", json::object()).error(),
+            "invalid args `edge` for command `strip_resize`: command strip_resize missing "
+            "required key edge");
+  EXPECT_EQ(run_shell_command(handlers, "leave_strip", json()).value(), "null");
+  EXPECT_EQ(window.strip_calls, (std::vector<std::string>{"enter", "enter", "enter", "enter",
+                                                          "enter", "move", "resize sw", "leave"}));
 }
 
 TEST(ShellCommands, BadValueIsAnArgumentError) {

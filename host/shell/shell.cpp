@@ -22,6 +22,7 @@
 #include "host/platform/windowed_media_backend.h"
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
+#include "host/shell/strip_window.h"
 #include "host/shell/web_memory.h"
 #include "host/shell/web_sandbox.h"
 #include "host/shell/webkit_handles.h"
@@ -85,9 +86,12 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
 // alone: on the whole screen it would also darken the web view's pop-up menus.
 void paint_background(GtkWidget* widget) {
   const auto css = adopt(gtk_css_provider_new());
-  char rule[64];
-  std::snprintf(rule, sizeof rule, "* { background-color: #%02x%02x%02x; }", config::window.red,
-                config::window.green, config::window.blue);
+  // The lyric strip marks both widgets see-through while the page paints its own background.
+  char rule[128];
+  std::snprintf(rule, sizeof rule,
+                "* { background-color: #%02x%02x%02x; } .mirl-see-through { background-color: "
+                "transparent; }",
+                config::window.red, config::window.green, config::window.blue);
   gtk_css_provider_load_from_data(css.get(), rule, -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
                                  GTK_STYLE_PROVIDER(css.get()),
@@ -189,6 +193,12 @@ class Shell {
             [this](const lyrics_bus::LyricsState& state) {
               if (lyrics_) lyrics_->update(state);
             },
+        .enter_strip =
+            [this](const std::optional<strip::Rect>& stored) { return strip_->enter(stored); },
+        .leave_strip = [this] { strip_->leave(); },
+        .strip_place = [this] { return strip_->place(); },
+        .strip_move = [this] { strip_->begin_move(); },
+        .strip_resize = [this](std::string_view edge) { return strip_->begin_resize(edge); },
     };
   }
 
@@ -206,6 +216,7 @@ class Shell {
     gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
     gtk_window_set_decorated(GTK_WINDOW(window_), TRUE);
     gtk_window_set_focus_on_map(GTK_WINDOW(window_), TRUE);
+    StripWindow::prepare_visual(GTK_WINDOW(window_));
     paint_background(window_);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroyed), this);
   }
@@ -221,6 +232,7 @@ class Shell {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_grab_focus(GTK_WIDGET(view_));
+    strip_ = std::make_unique<StripWindow>(GTK_WINDOW(window_), view_);
   }
 
   // A notice for the user: on standard error at once, and in the page's status line.
@@ -302,6 +314,7 @@ class Shell {
   WebKitWebView* view_ = nullptr;  // owned by the window
   // Made and used on the window's thread, where GDBus serves its properties too.
   std::unique_ptr<lyrics_bus::ExportedLyrics> lyrics_;
+  std::unique_ptr<StripWindow> strip_;  // the window as a lyric strip, once the view is built
 };
 
 // How long start-up waits for the session bus. A bus that has not answered by then (a frozen

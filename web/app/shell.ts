@@ -27,21 +27,12 @@ import { installWindowControls } from './page/window-controls';
 import { readHostMarker } from './page/host-marker';
 import { platformTexts, type PlatformTexts } from './page/platform-words';
 import { StatusLine } from './page/status-line';
+import { LyricStrip } from './strip/lyric-strip';
+import { LyricsReporter } from './strip/lyrics-report';
+import { installWakers } from './page/wakers';
 
 const FIRST_LOOP_DELAY_MS = 1000;
 const LOOP_PAUSE_MS = 500;
-// What a user does, or the window goes through, that may change the picture without changing
-// anything a frame reads.
-const WAKING_DOCUMENT_EVENTS = [
-  'click',
-  'input',
-  'change',
-  'keydown',
-  'pointerdown',
-  'wheel',
-  'fullscreenchange',
-  'visibilitychange',
-];
 
 /** Writes a text only when it differs: even an equal text replaces the node, which is laid out and repainted. */
 function writeText(element: HTMLElement, text: string): void {
@@ -72,6 +63,7 @@ export class Shell implements ShellContext {
   private stageSizeObserver: ResizeObserver | null = null;
   private readonly texts: PlatformTexts;
   private readonly statusLine: StatusLine;
+  private readonly strip: LyricStrip;
 
   constructor(private readonly environment: ShellEnvironment) {
     const { document } = environment;
@@ -86,11 +78,21 @@ export class Shell implements ShellContext {
     this.statusLine = new StatusLine(this.elements.status, this.state, marker.notice);
     this.statusLine.show('');
     this.lyricView = new LyricView(this.elements.lyricStack);
+    this.strip = new LyricStrip({
+      document,
+      host: this.host,
+      storage: environment.storage,
+      showStatus: this.showStatus,
+      wake: this.wakeFrames,
+      immersive: () => this.state.immersive,
+    });
     this.frame = new PageFrame({
       state: this.state,
       elements: this.elements,
       lyricView: this.lyricView,
       stage: () => this.stage,
+      strip: this.strip,
+      reporter: new LyricsReporter(this.host),
     });
     this.settings = createSettings(this, environment.storage);
     this.lookup = createLyricLookup(this);
@@ -183,6 +185,7 @@ export class Shell implements ShellContext {
       // One frame after every poll: it sees what the poll changed, and it also catches a change
       // nothing woke the loop for (a drawing context restored, a system preference).
       this.requestFrame();
+      this.frame.reportAt(this.environment.window.performance.now());
     }
   }
 
@@ -333,23 +336,11 @@ export class Shell implements ShellContext {
     this.settings.installHandlers(artwork);
     this.lookup.installHandlers();
     this.timing.install(this.environment.document);
-    this.installWakers();
+    this.strip.install(elements.lyricStrip);
+    this.stageSizeObserver = installWakers(this.environment.document, this.elements.stage, this.wakeFrames);
   }
 
-  private installWakers(): void {
-    const { document } = this.environment;
-    for (const type of WAKING_DOCUMENT_EVENTS) {
-      document.addEventListener(type, this.wakeFrames, { capture: true, passive: true });
-    }
-    // The renderers redraw for a new size on their next frame, whatever resized them.
-    if (typeof ResizeObserver === 'function') {
-      this.stageSizeObserver = new ResizeObserver(this.wakeFrames);
-      this.stageSizeObserver.observe(this.elements.stage);
-    }
-    const fonts = document.fonts as FontFaceSet | undefined;
-    fonts?.addEventListener('loadingdone', this.wakeFrames);
-    void fonts?.ready.then(this.wakeFrames);
-  }
+
 
   /**
    * The stage's module is large and making its WebGL renderer takes a while. When the module

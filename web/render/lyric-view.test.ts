@@ -167,3 +167,33 @@ describe('seeking by lyric', () => {
     expect(view.lineAt(stack.children[0] ?? null)).toBeUndefined();
   });
 });
+
+describe('a line’s translation and romanisation', () => {
+  test('each stand under their line, romanisation first, and lines without them stay plain', () => {
+    const lines: LyricLine[] = [
+      { time: 0, text: '夜の道', romanisation: 'yoru no michi', translation: 'The night road' },
+      { time: 10, text: 'second', translation: 'deuxième' },
+      { time: 20, text: 'third' },
+    ];
+    view.frameStep(lines, 1, '', false);
+    const rows = [...stack.children].map((child) => ({
+      own: child.firstChild?.textContent,
+      below: [...child.querySelectorAll('.lyric-sub')].map((sub) => sub.textContent),
+      state: child.className,
+    }));
+    expect(rows).toEqual([
+      { own: '夜の道', below: ['yoru no michi', 'The night road'], state: 'lyric current' },
+      { own: 'second', below: ['deuxième'], state: 'lyric upcoming' },
+      { own: 'third', below: [], state: 'lyric upcoming' },
+    ]);
+  });
+
+  test('a new list of the same lines, as a changed setting gives, is shown at once', () => {
+    const withTranslation: LyricLine[] = [{ time: 0, text: 'one', translation: 'un' }];
+    view.frameStep(withTranslation, 1, '', false);
+    expect(stack.querySelectorAll('.lyric-sub')).toHaveLength(1);
+    view.frameStep([{ time: 0, text: 'one' }], 1, '', false);
+    expect(stack.querySelectorAll('.lyric-sub')).toHaveLength(0);
+    expect(stack.textContent).toBe('one');
+  });
+});

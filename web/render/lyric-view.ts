@@ -56,7 +56,8 @@ export class LyricView {
    */
   frameStep(lines: readonly LyricLine[], position: number, title: string, lineMode: boolean): void {
     const index = findLineIndex(lines, position);
-    if (index !== this.renderedIndex) {
+    // Another list of lines (a changed translation setting gives one) is shown at once too.
+    if (index !== this.renderedIndex || (lines !== this.windowLines && this.windowLines !== null)) {
       this.renderedIndex = index;
       this.layoutStale = true;
       this.updateLineWindow(lines, index, title);
@@ -89,7 +90,7 @@ export class LyricView {
     }
     const last = Math.min(lines.length - 1, index + REACH_AFTER);
     for (let i = Math.max(0, index - REACH_BEFORE); i <= last; i += 1) {
-      const element = this.window.get(i) ?? this.enter(lines[i]?.text ?? '', i, i - index);
+      const element = this.window.get(i) ?? this.enter(lines[i], i, i - index);
       element.className = i === index ? 'lyric current' : i < index ? 'lyric past' : 'lyric upcoming';
       element.style.setProperty('--row', String(i - index));
       element.style.setProperty('--distance', String(Math.abs(i - index)));
@@ -127,10 +128,19 @@ export class LyricView {
     this.stack.append(placeholder);
   }
 
-  private enter(text: string, lineIndex: number, row: number): HTMLElement {
-    const element = this.stack.ownerDocument.createElement('div');
+  private enter(line: LyricLine | undefined, lineIndex: number, row: number): HTMLElement {
+    const document = this.stack.ownerDocument;
+    const element = document.createElement('div');
     element.className = 'lyric entering';
-    element.textContent = text;
+    element.textContent = line?.text ?? '';
+    // The romanisation, then the translation, each a smaller line that follows its line's state.
+    for (const text of [line?.romanisation, line?.translation]) {
+      if (text === undefined || text === '') continue;
+      const below = document.createElement('span');
+      below.className = 'lyric-sub';
+      below.textContent = text;
+      element.append(below);
+    }
     // Reachable by keyboard, so a line can be chosen to seek to without a pointer.
     element.tabIndex = 0;
     this.lineIndexOf.set(element, lineIndex);

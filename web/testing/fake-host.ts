@@ -20,6 +20,10 @@ export interface FakeHostState {
   localLyrics: LocalLyrics | null;
   /** When set, `local_lyrics` fails with this text. */
   localLyricsError: string | null;
+  /** The lyric strip's place while the window is one; null otherwise. */
+  strip: { x: number; y: number; width: number; height: number } | null;
+  /** Whether the strip is see-through, as on a screen with a compositor. */
+  stripTransparent: boolean;
   /** Every call in order, as "command args-json". */
   calls: string[];
 }
@@ -57,6 +61,8 @@ export async function installFakeHost(
       catalogAnswer: { status: 404, body: '' },
       localLyrics: null,
       localLyricsError: null,
+      strip: null,
+      stripTransparent: false,
       calls: [],
       ...start,
     };
@@ -108,6 +114,21 @@ export async function installFakeHost(
           return null;
         case 'set_always_on_top':
           state.above = args['value'] === true;
+          return null;
+        case 'lyrics_state':
+          return true;
+        case 'enter_strip': {
+          const stored = args['place'] as FakeHostState['strip'];
+          state.strip = stored ?? { x: 320, y: 832, width: 960, height: 120 };
+          return { ...state.strip, transparent: state.stripTransparent };
+        }
+        case 'strip_place':
+          return state.strip;
+        case 'leave_strip':
+          state.strip = null;
+          return null;
+        case 'strip_move':
+        case 'strip_resize':
           return null;
         default:
           throw `Command ${command} not found`;

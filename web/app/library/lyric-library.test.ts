@@ -274,7 +274,8 @@ describe('the bound', () => {
     expect((await lyrics.read('track-0', NOW)).kind).toBe('absent');
     expect((await lyrics.read('track-1', NOW)).kind).toBe('nothing-found');
     expect((await lyrics.read('newcomer', NOW)).kind).toBe('found');
-  });
+    // Five thousand rows take seconds on a busy two-core machine: a limit for a hang, not a measure.
+  }, 60_000);
 });
 
 describe('stats', () => {

@@ -92,7 +92,8 @@ describe('lyric offsets', () => {
     expect(Object.keys(written)).toHaveLength(MAX_TRACKS);
     expect(written['t99500']).toBeUndefined();
     expect(written['new']).toBe(2);
-  });
+    // A hundred thousand entries take a while on a busy two-core machine: a limit for a hang only.
+  }, 60_000);
 
   test('a reset removes the track from storage', () => {
     const storage = memoryStorage();

@@ -71,3 +71,36 @@ describe('a frame', () => {
     expect(elements.lyricStack.innerHTML.includes('--line-y')).toBe(measured);
   });
 });
+
+describe('the translation setting', () => {
+  const TRANSLATED: LyricLine[] = [{ time: 10, text: 'first', translation: 'premier', romanisation: 'fāsuto' }];
+
+  test.each([
+    ['off', undefined, undefined],
+    ['translation', 'premier', undefined],
+    ['romanisation', undefined, 'fāsuto'],
+    ['both', 'premier', 'fāsuto'],
+  ] as const)('%s gives the renderers the lines with what it shows', (mode, translation, romanisation) => {
+    state.current = { id: 'vlc', title: 'Song', artist: 'Artist', album: '', playing: false, position: 0, duration: 200, rate: 1 };
+    state.followedId = 'vlc';
+    state.positionAnchor = 12;
+    state.lyricLines = TRANSLATED;
+    state.settings = { ...state.settings, translationMode: mode };
+    frame.draw(1000);
+    const [lines] = renders.at(-1)!;
+    expect(lines[0]?.translation).toBe(translation);
+    expect(lines[0]?.romanisation).toBe(romanisation);
+    expect(elements.lyricStack.querySelectorAll('.lyric-sub')).toHaveLength([translation, romanisation].filter(Boolean).length);
+  });
+
+  test('hands the same lines frame after frame until the setting or the lines change', () => {
+    state.lyricLines = TRANSLATED;
+    state.settings = { ...state.settings, translationMode: 'translation' };
+    frame.draw(1000);
+    frame.draw(1016);
+    expect(renders[1]![0]).toBe(renders[0]![0]);
+    state.settings = { ...state.settings, translationMode: 'off' };
+    frame.draw(1032);
+    expect(renders[2]![0]).not.toBe(renders[1]![0]);
+  });
+});

@@ -5,12 +5,15 @@
  */
 import { anyLineHasWords } from '../../lyrics/lines';
 import type { LyricLine } from '../../lyrics/model';
+import { applyTranslationMode, type TranslationMode } from '../../lyrics/translations';
 import type { LyricView } from '../../render/lyric-view';
 import type { PageState } from '../page-state';
 import type { LyricStage } from '../seams';
 import { estimatePosition, formatClock, progressFraction } from '../session/clock';
 import { variationKey, type MediaSession } from '../session/media-session';
 import { StillFrames } from '../still-frames';
+import type { LyricsReporter } from '../strip/lyrics-report';
+import { nextStripChange, stripLines, type StripLines } from '../strip/strip-lines';
 import type { PageElements } from './page-elements';
 
 export type TimingMode = 'word' | 'line' | 'plain' | 'empty' | 'loading';
@@ -26,6 +29,17 @@ export interface FrameParts {
   readonly lyricView: LyricView;
   /** The GPU stage once it has loaded. */
   stage(): LyricStage | null;
+  /** The lyric strip, which stands in for the whole page while it shows. */
+  readonly strip?: StripFrame;
+  /** Tells the desktop the line being sung. */
+  readonly reporter?: LyricsReporter;
+}
+
+export interface StripFrame {
+  readonly active: boolean;
+  show(shown: StripLines): void;
+  /** Asks for a frame in `milliseconds`, when the strip shows something new; the loop rests till then. */
+  wakeIn(milliseconds: number): void;
 }
 
 export class PageFrame {
@@ -36,6 +50,11 @@ export class PageFrame {
   private keyOfSession = '';
   private shownClock = { elapsed: '', duration: '', progress: -1, position: Number.NaN, length: Number.NaN };
   private readonly stillFrames = new StillFrames();
+  private shownFrom: { lines: readonly LyricLine[] | null; mode: TranslationMode | ''; shown: readonly LyricLine[] } = {
+    lines: null,
+    mode: '',
+    shown: [],
+  };
 
   constructor(private readonly parts: FrameParts) {}
 
@@ -45,10 +64,12 @@ export class PageFrame {
     const { settings } = state;
     const session = state.current;
     const position = estimatePosition(session, state.positionAnchor, state.anchorTime, frameTime);
-    const lines = state.lyricLines;
+    const lines = this.shownLines();
     // The lyrics run on the player's position shifted by the track's own offset; the clock does not.
     const lyricTime = position + state.offset;
+    this.report(lines, lyricTime, session);
     const variation = this.variationKeyOf(session);
+    if (this.parts.strip?.active === true) return this.drawStrip(this.parts.strip, lines, lyricTime, session);
     const mode = this.timingModeOf(lines);
     this.setTimingMode(mode);
     this.parts
@@ -67,6 +88,33 @@ export class PageFrame {
     return this.stillFrames.mayRest(readings);
   }
 
+  /**
+   * The strip alone: the page beneath is hidden, so neither renderer draws. The loop rests until
+   * the strip next changes, as a paused page rests until something moves.
+   */
+  private drawStrip(strip: StripFrame, lines: readonly LyricLine[], time: number, session: MediaSession): boolean {
+    strip.show(stripLines(lines, time, session, this.parts.state.followedId !== ''));
+    if (!session.playing || !(session.rate > 0)) return true;
+    const next = nextStripChange(lines, time);
+    if (Number.isFinite(next)) strip.wakeIn(((next - time) / session.rate) * 1000);
+    return true;
+  }
+
+  /**
+   * Tells the desktop the line at `now` (ms on the frame clock) without drawing: the polls call it
+   * too, since a hidden window draws no frames while a status bar still shows its line.
+   */
+  reportAt(now: number): void {
+    const { state } = this.parts;
+    const position = estimatePosition(state.current, state.positionAnchor, state.anchorTime, now);
+    this.report(this.shownLines(), position + state.offset, state.current);
+  }
+
+  private report(lines: readonly LyricLine[], time: number, session: MediaSession): void {
+    const { state } = this.parts;
+    this.parts.reporter?.report({ lines, time, session, followed: state.followedId !== '', source: state.syncState });
+  }
+
   /** Something a frame does not read changed (a resize, a click): draw on for a while. */
   disturb(): void {
     this.stillFrames.disturb();
@@ -76,6 +124,15 @@ export class PageFrame {
     if (mode === this.timingMode) return;
     this.timingMode = mode;
     this.parts.elements.stage.setAttribute('data-timing', mode);
+  }
+
+  /** The lines as the translation setting shows them, made again only when either changes. */
+  private shownLines(): readonly LyricLine[] {
+    const { lyricLines, settings } = this.parts.state;
+    if (lyricLines !== this.shownFrom.lines || settings.translationMode !== this.shownFrom.mode) {
+      this.shownFrom = { lines: lyricLines, mode: settings.translationMode, shown: applyTranslationMode(lyricLines, settings.translationMode) };
+    }
+    return this.shownFrom.shown;
   }
 
   /** The session's variation key, built once per session record rather than on every frame. */

@@ -117,6 +117,16 @@ function lyricTools(document: Document): HTMLElement {
     labelled(document, 'Lyrics from local files', e('input', { id: 'local-lyrics', type: 'checkbox' }), {
       class: 'pin',
     }),
+    labelled(
+      document,
+      'Translation',
+      e('select', { id: 'translation-mode' }, [
+        e('option', { value: 'off' }, ['Off']),
+        e('option', { value: 'translation' }, ['Translation']),
+        e('option', { value: 'romanisation' }, ['Romanisation']),
+        e('option', { value: 'both' }, ['Both']),
+      ]),
+    ),
     labelled(document, 'Expanded word source (LiriQo)', e('input', { id: 'expanded-provider', type: 'checkbox' })),
     labelled(document, 'Additional word catalogs', e('input', { id: 'additional-catalogs', type: 'checkbox' }), {
       class: 'pin',
@@ -181,7 +191,13 @@ function stage(document: Document): HTMLElement {
     ...buildStageDecorations(document),
     e('div', { class: 'stage-top' }, [
       e('span', { class: 'pill' }, [e('span', { class: 'online-dot' }), e('span', { id: 'source-label' }, ['AUTO DETECT'])]),
-      e('div', { class: 'stage-indicators' }, [timingTools(document), e('span', { id: 'sync-label' }, [WAITING_FOR_MUSIC])]),
+      e('div', { class: 'stage-indicators' }, [
+        timingTools(document),
+        e('button', { id: 'lyric-strip', type: 'button', class: 'strip-toggle', title: 'Lyric strip: the sung line over your desktop (L)' }, [
+          'Lyric strip',
+        ]),
+        e('span', { id: 'sync-label' }, [WAITING_FOR_MUSIC]),
+      ]),
     ]),
     e('div', { id: 'lyric-stack', class: 'lyric-stack', 'aria-live': 'off' }),
     e('div', {

@@ -6,6 +6,7 @@ export interface PageElements {
   navConnections: HTMLButtonElement;
   pageTitle: HTMLElement;
   fullscreen: HTMLButtonElement;
+  lyricStrip: HTMLButtonElement;
   connections: HTMLElement;
   bridgeStatus: HTMLElement;
   refresh: HTMLButtonElement;
@@ -31,6 +32,7 @@ export interface PageElements {
   duration: HTMLElement;
   styleButtons: HTMLButtonElement[];
   motionMode: HTMLSelectElement;
+  translationMode: HTMLSelectElement;
   status: HTMLElement;
   sources: HTMLSelectElement;
   accent: HTMLInputElement;
@@ -73,6 +75,7 @@ export function findPageElements(document: Document): PageElements {
     navConnections: find('#nav-connections', Button),
     pageTitle: find('#page-title', Element),
     fullscreen: find('#fullscreen', Button),
+    lyricStrip: find('#lyric-strip', Button),
     connections: find('#connections', Element),
     bridgeStatus: find('#bridge-status', Element),
     refresh: find('#refresh', Button),
@@ -98,6 +101,7 @@ export function findPageElements(document: Document): PageElements {
     duration: find('#duration', Element),
     styleButtons: [...document.querySelectorAll<HTMLButtonElement>('.styles button[data-style]')],
     motionMode: find('#motion-mode', view.HTMLSelectElement),
+    translationMode: find('#translation-mode', view.HTMLSelectElement),
     status: find('#status', Element),
     sources: find('#sources', view.HTMLSelectElement),
     accent: find('#accent', Input),

@@ -2,6 +2,7 @@
  * How stored setting texts read at start. Anything outside a setting's set
  * counts as its default; nothing here rewrites what is stored.
  */
+import type { TranslationMode } from '../../lyrics/translations';
 
 export const STORAGE_KEYS = {
   accent: 'mirl-accent',
@@ -15,6 +16,7 @@ export const STORAGE_KEYS = {
   playerMode: 'mirl-player-mode',
   reducedMotion: 'mirl-reduced-motion',
   style: 'mirl-style',
+  translation: 'mirl-translation',
 } as const;
 
 export const STYLE_PRESETS = ['ship', 'lens', 'lens-visual', 'visual'] as const;
@@ -22,6 +24,8 @@ export type StylePreset = (typeof STYLE_PRESETS)[number];
 export const DEFAULT_STYLE: StylePreset = 'lens-visual';
 
 export type MotionMode = 'adaptive' | 'calm';
+
+export const TRANSLATION_MODES = ['off', 'translation', 'romanisation', 'both'] as const satisfies readonly TranslationMode[];
 
 /** The colour input's value until the user or storage gives another. */
 export const DEFAULT_ACCENT = '#a5cee8';
@@ -41,6 +45,8 @@ export interface SettingsInForce {
   expandedProvider: boolean;
   additionalCatalogs: boolean;
   localLyrics: boolean;
+  /** Which of a line's translation and romanisation show under it. */
+  translationMode: TranslationMode;
 }
 
 /** What holds before the stored settings are read: each setting's value when none is stored. */
@@ -54,6 +60,7 @@ export function defaultSettings(): SettingsInForce {
     expandedProvider: true,
     additionalCatalogs: true,
     localLyrics: true,
+    translationMode: 'translation',
   };
 }
 
@@ -65,6 +72,10 @@ export function onUnlessFalse(stored: string | null): boolean {
 /** Switches that change the look are off unless explicitly stored on. */
 export function onOnlyIfTrue(stored: string | null): boolean {
   return stored === 'true';
+}
+
+export function translationModeOf(stored: string | null): TranslationMode {
+  return TRANSLATION_MODES.find((mode) => mode === stored) ?? 'translation';
 }
 
 export function motionModeOf(stored: string | null): MotionMode {

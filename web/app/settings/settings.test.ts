@@ -275,8 +275,7 @@ describe('reading the settings at start', () => {
 
 describe('the settings in force', () => {
   it('are what the controls hold: read from storage at start, then written by each control', () => {
-    const page = startPage(
-      new MemoryStorage({
+    const stored = new MemoryStorage({
         ...migrated,
         'mirl-style': 'ship',
         'mirl-accent': '#FF88AA',
@@ -286,9 +285,10 @@ describe('the settings in force', () => {
         'mirl-expanded-provider': 'false',
         'mirl-additional-catalogs': 'false',
         'mirl-local-lyrics': 'false',
+        'mirl-translation': 'both',
         'mirl-reduced-motion': 'true',
-      }),
-    );
+    });
+    const page = startPage(stored);
     expect(page.state.settings).toEqual({
       style: 'ship',
       accent: '#ff88aa',
@@ -298,6 +298,7 @@ describe('the settings in force', () => {
       expandedProvider: false,
       additionalCatalogs: false,
       localLyrics: false,
+      translationMode: 'both',
     });
     expect(page.state.reducedMotion).toBe(true);
 
@@ -315,6 +316,7 @@ describe('the settings in force', () => {
     change(elements.expandedProvider, true);
     change(elements.additionalCatalogs, true);
     change(elements.localLyrics, true);
+    change(elements.translationMode, 'off');
     change(elements.motion, false);
     expect(page.state.settings).toEqual({
       style: 'visual',
@@ -325,8 +327,10 @@ describe('the settings in force', () => {
       expandedProvider: true,
       additionalCatalogs: true,
       localLyrics: true,
+      translationMode: 'off',
     });
     expect(page.state.reducedMotion).toBe(false);
+    expect(stored.getItem('mirl-translation')).toBe('off');
   });
 
   it('follow the system preference for reduced motion as it changes', () => {

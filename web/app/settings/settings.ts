@@ -13,6 +13,7 @@ import {
   isAccent,
   isStylePreset,
   motionModeOf,
+  translationModeOf,
   onOnlyIfTrue,
   onUnlessFalse,
   playerModeOf,
@@ -74,6 +75,8 @@ class PageSettings implements Settings {
     elements.localLyrics.checked = onUnlessFalse(storage.getItem(KEYS.localLyrics));
     this.readSourceSwitches();
     this.state.settings.motionMode = motionModeOf(elements.motionMode.value);
+    elements.translationMode.value = translationModeOf(storage.getItem(KEYS.translation));
+    this.state.settings.translationMode = translationModeOf(elements.translationMode.value);
   }
 
   startReducedMotion(): void {
@@ -109,6 +112,11 @@ class PageSettings implements Settings {
       this.storedFlag = elements.motion.checked;
       storage.setItem(KEYS.reducedMotion, String(this.storedFlag));
       this.applyReducedMotion();
+    });
+    // Shown at once: the lines the renderers get follow the setting, with no new lookup.
+    elements.translationMode.addEventListener('change', () => {
+      this.state.settings.translationMode = translationModeOf(elements.translationMode.value);
+      storage.setItem(KEYS.translation, this.state.settings.translationMode);
     });
     elements.motionMode.addEventListener('change', () => {
       this.state.settings.motionMode = motionModeOf(elements.motionMode.value);
