@@ -134,15 +134,18 @@ Dispatch prepare_media_control(const CommandHandlers& handlers, const json& args
   if (!action.ok()) {
     return Failure{action.error()};
   }
-  return CommandJob{Lane::control,
-                    guarded([work = handlers.media_control, id = std::move(id).value(),
-                             action = std::move(action).value()]() -> Result<std::string> {
-                      const auto accepted = work(id, action);
-                      if (!accepted.ok()) {
-                        return Failure{accepted.error()};
-                      }
-                      return dump(ordered_json(accepted.value()));
-                    })};
+  return CommandJob{
+      Lane::control,
+      guarded(
+          [work = handlers.media_control, id = id.value(), action = std::move(action).value(),
+           deadline = media::Deadline::after(media::control_deadline)]() -> Result<std::string> {
+            const auto accepted = work(id, action, deadline);
+            if (!accepted.ok()) {
+              return Failure{accepted.error()};
+            }
+            return dump(ordered_json(accepted.value()));
+          }),
+      std::move(id).value()};
 }
 
 // Runs where media_control does, so a seek and a transport action reach the player in the order
@@ -157,14 +160,18 @@ Dispatch prepare_media_seek(const CommandHandlers& handlers, const json& args) {
   if (!position.ok()) {
     return Failure{position.error()};
   }
-  return CommandJob{Lane::control, guarded([work = handlers.media_seek, id = std::move(id).value(),
-                                            position = position.value()]() -> Result<std::string> {
-                      const auto accepted = work(id, position);
-                      if (!accepted.ok()) {
-                        return Failure{accepted.error()};
-                      }
-                      return dump(ordered_json(accepted.value()));
-                    })};
+  return CommandJob{
+      Lane::control,
+      guarded(
+          [work = handlers.media_seek, id = id.value(), position = position.value(),
+           deadline = media::Deadline::after(media::control_deadline)]() -> Result<std::string> {
+            const auto accepted = work(id, position, deadline);
+            if (!accepted.ok()) {
+              return Failure{accepted.error()};
+            }
+            return dump(ordered_json(accepted.value()));
+          }),
+      std::move(id).value()};
 }
 
 Dispatch prepare_media_artwork(const CommandHandlers& handlers, const json& args) {
@@ -177,15 +184,19 @@ Dispatch prepare_media_artwork(const CommandHandlers& handlers, const json& args
     }
     fields.push_back(std::move(field).value());
   }
-  return CommandJob{Lane::artwork, guarded([work = handlers.media_artwork,
-                                            fields = std::move(fields)]() -> Result<std::string> {
-                      const auto artwork = work(fields[0], fields[1], fields[2], fields[3]);
-                      if (!artwork.ok()) {
-                        return Failure{artwork.error()};
-                      }
-                      const auto& url = artwork.value();
-                      return url ? dump(ordered_json(*url)) : std::string("null");
-                    })};
+  return CommandJob{
+      Lane::artwork,
+      guarded(
+          [work = handlers.media_artwork, fields = fields,
+           deadline = media::Deadline::after(media::artwork_deadline)]() -> Result<std::string> {
+            const auto artwork = work(fields[0], fields[1], fields[2], fields[3], deadline);
+            if (!artwork.ok()) {
+              return Failure{artwork.error()};
+            }
+            const auto& url = artwork.value();
+            return url ? dump(ordered_json(*url)) : std::string("null");
+          }),
+      std::move(fields[0])};
 }
 
 Dispatch prepare_lyric_catalog(const CommandHandlers& handlers, const json& args) {

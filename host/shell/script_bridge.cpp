@@ -124,7 +124,7 @@ void ScriptBridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply) 
   pending->run = std::move(job.run);
   // The lane's work holds the task until it has run; a task dropped at exit goes with it.
   const std::shared_ptr<GTask> task(make_task(std::move(pending)).release(), g_object_unref);
-  lanes_.push(job.lane, [task] { run_call(task.get()); });
+  lanes_.push(job.lane, job.key, [task] { run_call(task.get()); });
 }
 
 std::string host_marker_script(const config::ServiceAddresses& services,

@@ -32,15 +32,18 @@ bridge::CommandHandlers production_commands() {
   auto media = std::make_shared<const media::MediaBridge>(platform::make_windowed_media_backend());
   return {
       .media_sessions = [media] { return media->snapshot_sessions(); },
-      .media_control = [media](
-                           std::string_view id,
-                           std::string_view action) { return media->media_control(id, action); },
-      .media_seek = [media](std::string_view id,
-                            double position) { return media->media_seek(id, position); },
+      .media_control =
+          [media](std::string_view id, std::string_view action, const media::Deadline& deadline) {
+            return media->media_control(id, action, deadline);
+          },
+      .media_seek =
+          [media](std::string_view id, double position, const media::Deadline& deadline) {
+            return media->media_seek(id, position, deadline);
+          },
       .media_artwork =
           [media](std::string_view id, std::string_view title, std::string_view artist,
-                  std::string_view album) {
-            return media->media_artwork(id, title, artist, album);
+                  std::string_view album, const media::Deadline& deadline) {
+            return media->media_artwork(id, title, artist, album, deadline);
           },
       .lyric_catalog = catalog::lyric_catalog,
   };
