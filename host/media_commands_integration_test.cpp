@@ -15,6 +15,7 @@
 #include "host/media/media_bridge.h"
 #include "host/media/mpris/art_url.h"
 #include "host/media/mpris/mpris_backend.h"
+#include "host/media_commands.h"
 #include "host/testing/bus_fixture.h"
 #include "host/testing/wait_until.h"
 #include "host/work_lanes.h"
@@ -35,23 +36,7 @@ constexpr const char* never_answers_ms = "20000";
 constexpr const char* each_step_ms = "4800";
 
 bridge::CommandHandlers handlers_over(const std::shared_ptr<const media::MediaBridge>& media) {
-  return {
-      .media_sessions = [media] { return media->snapshot_sessions(); },
-      .media_control =
-          [media](std::string_view id, std::string_view action, const media::Deadline& deadline) {
-            return media->media_control(id, action, deadline);
-          },
-      .media_seek =
-          [media](std::string_view id, double position, const media::Deadline& deadline) {
-            return media->media_seek(id, position, deadline);
-          },
-      .media_artwork =
-          [media](std::string_view id, std::string_view title, std::string_view artist,
-                  std::string_view album, const media::Deadline& deadline) {
-            return media->media_artwork(id, title, artist, album, deadline);
-          },
-      .lyric_catalog = nullptr,
-  };
+  return media_command_handlers(media);
 }
 
 // The answers of calls run on the lanes, in the order they came back.

@@ -17,6 +17,7 @@
 #include "host/catalog/catalog_client.h"
 #include "host/command_bridge.h"
 #include "host/media/media_bridge.h"
+#include "host/media_commands.h"
 #include "host/platform/windowed_media_backend.h"
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
@@ -29,24 +30,10 @@ namespace mirl::shell {
 namespace {
 
 bridge::CommandHandlers production_commands() {
-  auto media = std::make_shared<const media::MediaBridge>(platform::make_windowed_media_backend());
-  return {
-      .media_sessions = [media] { return media->snapshot_sessions(); },
-      .media_control =
-          [media](std::string_view id, std::string_view action, const media::Deadline& deadline) {
-            return media->media_control(id, action, deadline);
-          },
-      .media_seek =
-          [media](std::string_view id, double position, const media::Deadline& deadline) {
-            return media->media_seek(id, position, deadline);
-          },
-      .media_artwork =
-          [media](std::string_view id, std::string_view title, std::string_view artist,
-                  std::string_view album, const media::Deadline& deadline) {
-            return media->media_artwork(id, title, artist, album, deadline);
-          },
-      .lyric_catalog = catalog::lyric_catalog,
-  };
+  auto handlers = media_command_handlers(
+      std::make_shared<const media::MediaBridge>(platform::make_windowed_media_backend()));
+  handlers.lyric_catalog = catalog::lyric_catalog;
+  return handlers;
 }
 
 std::string display_failure() {
