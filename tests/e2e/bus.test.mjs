@@ -127,9 +127,12 @@ describe('the session bus', () => {
     );
     captureWindow(desktop, 'root', join(screenshots, 'bus-frozen-at-start.png'));
     process.kill(bus.pid, 'SIGCONT');
-    await waitFor(() => findWindow(desktop), 'the window once the bus wakes');
+    const woke = await waitFor(() => findWindow(desktop), 'the window once the bus wakes').finally(
+      // Gone before the next case counts the windows on screen.
+      () => stopProcess(app),
+    );
+    assert.ok(woke);
     assert.ok(appeared, 'no window while the bus was frozen');
-    await stopProcess(app);
   });
 
   test('a second start presents the first window and ends with status 0', async (t) => {
