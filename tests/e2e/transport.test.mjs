@@ -187,6 +187,37 @@ describe('with demo players', { skip: !demoPlayerBinary && 'no demo player built
     await app.stop();
   });
 
+  test('a healthy player is toggled while three calls wait for a hung one, which all end in the time-out', async () => {
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, ['--name', 'healthy', '--title', 'Fine']);
+    // Far past every deadline: for this case, a player that never answers.
+    await startDemoPlayer(bus, ['--name', 'hung', '--title', 'Stuck', '--delay-ms', '60000']);
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+
+    const outcome = await app.executeAsync(`
+      const answers = [];
+      const note = (name, call) => call.then(
+        (value) => answers.push({ name, value: JSON.stringify(value) }),
+        (error) => answers.push({ name, error: String(error) }));
+      const hung = [1, 2, 3].map((n) =>
+        note('hung ' + n, mirlHost.invoke('media_control', { id: 'hung', action: 'toggle' })));
+      const healthy = note('healthy', mirlHost.invoke('media_control', { id: 'healthy', action: 'toggle' }));
+      Promise.all([...hung, healthy]).then(() => done(answers));`);
+
+    assert.deepEqual(
+      outcome.map(({ name }) => name),
+      // The healthy player's toggle, sent last, is not queued behind the hung player's calls.
+      ['healthy', 'hung 1', 'hung 2', 'hung 3'],
+      JSON.stringify(outcome),
+    );
+    assert.equal(outcome[0].value, 'true');
+    // The first call waits out its 5 s; the other two, sent with it, are out of time by their
+    // turn and are answered without a call to the player.
+    for (const answer of outcome.slice(1)) assert.equal(answer.error, 'Timeout was reached (0x00000018)');
+    assert.deepEqual(receivedCalls(bus, 'healthy'), ['PlayPause']);
+    await app.stop();
+  });
+
   test('an artwork file of 2,000,000 bytes is returned, one byte more gives null', async () => {
     const dataHome = temporaryDirectory('mirl-e2e-');
     const rows = [
