@@ -5,7 +5,8 @@
  * blurs stays the same for dozens of frames. The glow is cast once into a
  * canvas of its own, as the shadow alone, and laid under the text from there.
  */
-import { rowOffsets, type Glow, type GlowPainter, type InkContext } from './stage-ink';
+import type { Glow, GlowPainter, InkContext } from './stage-ink';
+import { rowOffsets } from './stage-text';
 
 /**
  * Glows kept: the one in use and the one before it, for a scale that swings back across a step.

@@ -1,7 +1,10 @@
 import { describe, expect, test } from 'vitest';
 import type { LyricLine } from '../lyrics/model';
-import { drawInk, stageFont, type Glow, type InkContext, type InkFrame, type SplitCache, type MeasureCache } from './stage-ink';
+import type { InkFrame } from './stage-frame';
+import { drawInk, type Glow, type InkContext, type SplitCache } from './stage-ink';
 import { animatedIndex, blendedOffset, entryScale, expandStageEntries, type StageEntry } from './stage-math';
+import type { StageOptions } from './stage-options';
+import { stageFont, type MeasureCache } from './stage-text';
 
 interface State {
   font: string;
@@ -112,13 +115,16 @@ class RecordingContext {
 const H = 1000;
 const COLOUR = '#a5cee8';
 
-function frameFor(lines: LyricLine[], time: number, over: Partial<InkFrame> = {}): InkFrame {
+/** A frame's own fields and its options, any of them changed. */
+type FrameChange = Partial<Omit<InkFrame, 'options'>> & Partial<StageOptions>;
+
+function frameFor(lines: LyricLine[], time: number, over: FrameChange = {}): InkFrame {
+  const { style = 'lens', reducedMotion = false, colour = COLOUR, variationKey = 'key', adaptive = true, immersive = false, ...own } = over;
   const entries = expandStageEntries(lines);
   let current = -1;
   entries.forEach((e, i) => {
     if (e.time <= time) current = i;
   });
-  const reducedMotion = over.reducedMotion ?? false;
   const entry = entries[current];
   return {
     height: H,
@@ -128,16 +134,11 @@ function frameFor(lines: LyricLine[], time: number, over: Partial<InkFrame> = {}
     current,
     animated: animatedIndex(entries, current, time, reducedMotion),
     time,
-    style: 'lens',
-    reducedMotion,
-    colour: COLOUR,
-    variationKey: 'key',
-    adaptive: true,
-    immersive: false,
     phrase: entries[Math.max(0, current)]?.phrase ?? 0,
     blend: 1,
     sounding: entry !== undefined && time >= entry.time && (entry.end === undefined || time < entry.end),
-    ...over,
+    options: { style, reducedMotion, colour, variationKey, adaptive, immersive },
+    ...own,
   };
 }
 
@@ -204,7 +205,7 @@ describe('drawInk', () => {
       const entry = frame.entries[i] as StageEntry;
       const d = i - frame.animated;
       const size = 0.17 * H * entryScale(entry, frame.time, false, frame.entries[i + 1]?.time);
-      const offset = blendedOffset(i, frame.animated, 'lens', false, 'key', frame.phrase, true, 1);
+      const offset = blendedOffset(i, frame.animated, frame.phrase, 1, frame.options);
       const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / (entry.text.length * size * 0.5));
       const ops = opsOf(mark);
       // One font for every size a word grows through, so growth never asks the browser for a new one.

@@ -8,17 +8,10 @@ import type { LyricLine } from '../lyrics/model';
 import { createLyricStage } from './lyric-stage';
 import { createStageGraphics, UPLOAD_PATHS, type UploadPath } from './stage-graphics';
 import { createGlowCache } from './stage-glow';
-import { createInkCanvas, drawInk, INK_WIDTH, type GlowPainter, type InkFrame } from './stage-ink';
-import {
-  animatedIndex,
-  expandStageEntries,
-  inkHeightFor,
-  isSounding,
-  phraseBlend,
-  phraseStart,
-  visibleWindow,
-} from './stage-math';
-import { findLineIndex } from '../lyrics/lines';
+import { planFrame, type InkFrame } from './stage-frame';
+import { createInkCanvas, drawInk, INK_WIDTH, type GlowPainter } from './stage-ink';
+import { expandStageEntries, inkHeightFor } from './stage-math';
+import type { StageOptions } from './stage-options';
 
 export {
   createGlowCache,
@@ -183,29 +176,16 @@ export function inkFrameAt(
   height: number,
   style: string,
   colour: string,
-  options: { reducedMotion?: boolean; adaptive?: boolean; immersive?: boolean; variationKey?: string } = {},
+  options: Partial<Omit<StageOptions, 'style' | 'colour'>> = {},
 ): InkFrame {
-  const entries = expandStageEntries(lines);
-  const reducedMotion = options.reducedMotion ?? false;
-  const current = findLineIndex(entries, time);
-  const phrase = entries[Math.max(0, current)]?.phrase ?? 0;
-  return {
-    height,
-    entries,
-    ...visibleWindow(entries.length, current),
-    current,
-    animated: animatedIndex(entries, current, time, reducedMotion),
-    time,
+  return planFrame(lines, expandStageEntries(lines), time, height, {
     style,
-    reducedMotion,
     colour,
-    variationKey: options.variationKey ?? '',
+    reducedMotion: options.reducedMotion ?? false,
     adaptive: options.adaptive ?? true,
     immersive: options.immersive ?? false,
-    phrase,
-    blend: phraseBlend(time, phraseStart(lines, phrase), reducedMotion),
-    sounding: isSounding(entries, current, time),
-  };
+    variationKey: options.variationKey ?? '',
+  });
 }
 
 /** Waits for fonts and a few frames, so observers and layout have settled. */
