@@ -28,7 +28,7 @@ const STAGE_CSS = `
   .lyric-canvas { position: absolute; inset: 12% 8%; width: 84%; height: 76%; pointer-events: none; }
 `;
 
-const fixture = await bundleForPage(fileURLToPath(new URL('../render/stage-page.fixture.ts', import.meta.url)), 'mirlStage');
+const fixture = await bundleForPage(fileURLToPath(new URL('./stage-page.ts', import.meta.url)), 'mirlStage');
 
 async function inChromium() {
   const browser = await launchChromium();

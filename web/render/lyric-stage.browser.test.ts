@@ -413,7 +413,7 @@ describe('the bending shaders at known places', () => {
           context.fillStyle = `rgb(${spot.colour.join(',')})`;
           context.fillRect(spot.at[0] * 1200 - 10, spot.at[1] * 675 - 10, 20, 20);
         }
-        const graphics = api.createStageGraphics(ink, 'direct');
+        const graphics = api.createStageGraphics(ink);
         graphics.renderer.setPixelRatio(1);
         graphics.renderer.setSize(756, 425, false);
         graphics.uniforms.lens.value = lens;
@@ -492,7 +492,7 @@ describe('the direct upload against three.js default upload', () => {
         const { canvas: ink, context } = made;
         api.drawInk(context, api.inkFrameAt(lines, 2, 675, style, '#a5cee8', { variationKey: 'p|t|a' }), new Map(), api.createGlowCache());
         const pictures = (['three-default', 'direct'] as const).map((path) => {
-          const graphics = api.createStageGraphics(ink, path);
+          const graphics = api.benchGraphics(ink, path);
           graphics.renderer.setSize(756, 425, false);
           graphics.uniforms.lens.value = lens;
           graphics.uniforms.ship.value = ship;
