@@ -11,6 +11,14 @@ export interface LyricLine {
   text: string;
   end?: number;
   words?: LyricWord[];
+  /** The line's translation, shown under it. */
+  translation?: string;
+  /** The line's romanisation, shown under it. */
+  romanisation?: string;
+  /** The language tag of the translation, where the source gives one. */
+  translationLanguage?: string;
+  /** The language tag of the romanisation, where the source gives one. */
+  romanisationLanguage?: string;
 }
 
 /** What a TTML document yields: its lines and the body's duration (NaN when absent). */
