@@ -17,6 +17,7 @@ import {
   type StageEntry,
 } from './stage-math';
 import type { StageOptions } from './stage-options';
+import { subtitleTexts } from './stage-subtitle';
 
 /** Everything one ink frame shows. */
 export interface InkFrame {
@@ -33,6 +34,8 @@ export interface InkFrame {
   phrase: number;
   blend: number;
   sounding: boolean;
+  /** The texts under the current entry, top first; none for most songs. */
+  subtitle: readonly string[];
   options: StageOptions;
 }
 
@@ -46,6 +49,7 @@ export function planFrame(
 ): InkFrame {
   const current = findLineIndex(entries, time);
   const phrase = entries[Math.max(0, current)]?.phrase ?? 0;
+  // Only the current entry carries its line's subtitle, and before the first entry there is none.
   return {
     height,
     entries,
@@ -56,6 +60,7 @@ export function planFrame(
     phrase,
     blend: phraseBlend(time, phraseStart(lines, phrase), options.reducedMotion),
     sounding: isSounding(entries, current, time),
+    subtitle: current >= 0 ? subtitleTexts(lines[phrase]) : [],
     options,
   };
 }
@@ -76,6 +81,7 @@ export function frameKey(frame: InkFrame): string {
     scales,
     sounding,
     orbitTime: orbit ? time : undefined,
+    subtitle: frame.subtitle,
     options,
   });
 }

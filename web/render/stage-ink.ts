@@ -8,10 +8,12 @@ import type { InkFrame } from './stage-frame';
 import type { DrawnEntry } from './stage-hit';
 import {
   blendedOffset,
+  clamp,
   entryScale,
   isShortEntry,
   orbitPhase,
   orbitRuns,
+  ROW_LIMIT_PX,
   splitRows,
   stageLabel,
   type EntryOffset,
@@ -27,6 +29,7 @@ import {
   type TextExtent,
   type TextMeasure,
 } from './stage-text';
+import { SUBTITLE_ROW_STEP, SUBTITLE_SCALE, subtitleFont, wrapRows } from './stage-subtitle';
 
 /** Width of the ink canvas; its height follows the stage canvas's aspect. */
 export const INK_WIDTH = 1200;
@@ -97,10 +100,12 @@ export interface Glow {
 /** Lays the glow of a text under it, in the context's current frame, as the text's own shadow would fall. */
 export type GlowPainter = (context: InkContext, glow: Glow) => void;
 
-/** Drawn rows of whole-line texts; valid for one ink height and font. */
+/** Drawn rows of whole-line texts and of subtitles; valid for one ink height and font. */
 export type SplitCache = Map<string, string[]>;
 
 const ORBIT_TURN = -0.18;
+/** The largest an entry grows: texts are cut into rows at this size, so rows stay put while it grows. */
+const PEAK_SCALE = 1.3;
 
 /** Draws one frame; where each entry went is written into `drawn`, so a click can find it. */
 export function drawInk(
@@ -118,11 +123,17 @@ export function drawInk(
   drawn.length = 0;
   // Entries of a kind share their font, which the context is then given once.
   const tools: EntryTools = { splitCache, measures, glows, fontInUse: { font: '' } };
+  const subtitle = layOutSubtitle(context, frame, tools);
   for (let i = frame.first; i <= frame.last; i += 1) {
     const entry = frame.entries[i];
     if (!entry) continue;
+    // The entries from the current one down make room for its subtitle, the one sliding in gradually.
+    const drop = subtitle && i >= frame.current ? subtitle.drop * clamp(i - frame.animated, 0, 1) : 0;
     const layout = layOut(context, frame, tools, entry, i);
-    paintEntry(context, frame, tools, entry, layout, i === frame.current && frame.sounding);
+    layout.y += drop;
+    const lit = i === frame.current && frame.sounding;
+    paintEntry(context, frame, tools, entry, layout, lit);
+    if (subtitle && i === frame.current) paintSubtitle(context, frame, tools, layout, subtitle, lit);
     drawn.push(drawnPlace(entry, layout));
   }
 }
@@ -155,11 +166,26 @@ interface EntryLayout {
   fit: number;
 }
 
+/** An entry's text size before it grows: short words large, lines and long words smaller. */
+function baseSizeOf(entry: StageEntry, h: number): number {
+  return isShortEntry(entry) ? 0.17 * h : 0.105 * h;
+}
+
+/** How far apart entries of this kind sit. */
+function entryStep(entry: StageEntry, h: number): number {
+  return h * (entry.line ? 0.3 : 0.23);
+}
+
+/** How far the entry's rows reach either side of its middle, in its frame before its depth. */
+function halfHeightOf(layout: EntryLayout): number {
+  return ((layout.rows.length * layout.size * 1.16) / 2) * layout.fit;
+}
+
 function layOut(context: InkContext, frame: InkFrame, tools: EntryTools, entry: StageEntry, i: number): EntryLayout {
   const { options } = frame;
   const h = frame.height;
   const d = i - frame.animated;
-  const baseSize = isShortEntry(entry) ? 0.17 * h : 0.105 * h;
+  const baseSize = baseSizeOf(entry, h);
   const size = baseSize * entryScale(entry, frame.time, options.reducedMotion, frame.entries[i + 1]?.time);
   // One font per kind of entry, in whole pixels, and a scale makes up the size. Each new font size
   // costs WebKitGTK a font lookup of several milliseconds and stays in its caches for good, so a
@@ -174,7 +200,7 @@ function layOut(context: InkContext, frame: InkFrame, tools: EntryTools, entry: 
   const extents = rows.map((row) => measureIn(context, tools.measures, font, row));
   const widest = glyphScale * Math.max(...extents.map((extent) => extent.width));
   const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / Math.max(1, widest));
-  const y = 0.52 * h + d * h * (entry.line ? 0.3 : 0.23);
+  const y = 0.52 * h + d * entryStep(entry, h);
   return { d, y, size, fontSize, glyphScale, font, label, rows, extents, widest, offset, fit };
 }
 
@@ -237,10 +263,76 @@ function rowsFor(context: InkContext, tools: EntryTools, entry: StageEntry, labe
   const cached = splitCache.get(label);
   if (cached) return cached;
   if (!entry.line) return [label];
-  useFont(context, tools.fontInUse, stageFont(0.105 * h * 1.3));
+  useFont(context, tools.fontInUse, stageFont(0.105 * h * PEAK_SCALE));
   const rows = splitRows(label, (text) => context.measureText(text).width);
   splitCache.set(label, rows);
   return rows;
+}
+
+/** The current entry's subtitle in this frame. */
+interface SubtitleLayout {
+  font: string;
+  fontSize: number;
+  rows: string[];
+  /** The drawn size of its text. */
+  size: number;
+  /** How far the entries below move down to make room for it. */
+  drop: number;
+}
+
+function layOutSubtitle(context: InkContext, frame: InkFrame, tools: EntryTools): SubtitleLayout | null {
+  const entry = frame.entries[frame.current];
+  if (frame.subtitle.length === 0 || !entry) return null;
+  const own = layOut(context, frame, tools, entry, frame.current);
+  const baseSize = SUBTITLE_SCALE * baseSizeOf(entry, frame.height);
+  const size = SUBTITLE_SCALE * own.size;
+  // Whole pixels, as for the entries' fonts, and a scale makes up the size.
+  const fontSize = Math.max(1, Math.round(baseSize));
+  const font = subtitleFont(fontSize);
+  useFont(context, tools.fontInUse, font);
+  const limit = (ROW_LIMIT_PX * fontSize) / (baseSize * PEAK_SCALE);
+  const rows = frame.subtitle.flatMap((text) => subtitleRows(context, tools, font, text, limit));
+  // The entries below move only as far as the rows (and half a row of air) need beyond the room
+  // the usual spacing leaves, taking the next entry to be as tall as this one.
+  const depth = own.offset.depth;
+  const room = Math.max(0, entryStep(entry, frame.height) - 2 * halfHeightOf(own) * depth);
+  const needed = (rows.length + 0.5) * SUBTITLE_ROW_STEP * size * depth;
+  return { font, fontSize, rows, size, drop: Math.max(0, needed - room) };
+}
+
+/** A subtitle text's rows, from the cache or wrapped to `limit` in the context's font. */
+function subtitleRows(context: InkContext, tools: EntryTools, font: string, text: string, limit: number): string[] {
+  // Labels are trimmed, so no whole line's key starts with a line break.
+  const key = `\n${font}\n${text}`;
+  const cached = tools.splitCache.get(key);
+  if (cached) return cached;
+  const rows = wrapRows(text, (row) => context.measureText(row).width, limit);
+  tools.splitCache.set(key, rows);
+  return rows;
+}
+
+/** The subtitle under its entry, upright, in the entry's place and turn and with its alpha. */
+function paintSubtitle(context: InkContext, frame: InkFrame, tools: EntryTools, layout: EntryLayout, subtitle: SubtitleLayout, lit: boolean): void {
+  const { offset } = layout;
+  const glyphScale = subtitle.size / subtitle.fontSize;
+  useFont(context, tools.fontInUse, subtitle.font);
+  const widths = subtitle.rows.map((row) => measureIn(context, tools.measures, subtitle.font, row).width);
+  const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / Math.max(1, glyphScale * Math.max(...widths)));
+  // Below the entry's own rows as they are drawn.
+  const top = halfHeightOf(layout);
+  context.save();
+  context.translate(INK_WIDTH / 2 + offset.x, layout.y);
+  context.rotate(offset.rotation);
+  context.scale(offset.depth, offset.depth);
+  context.translate(0, top);
+  context.scale(glyphScale * fit, glyphScale * fit);
+  context.globalAlpha = lit ? 1 : Math.max(0, 1 - 0.24 * Math.abs(layout.d));
+  context.fillStyle = frame.options.colour;
+  const rowStep = SUBTITLE_ROW_STEP * subtitle.fontSize;
+  subtitle.rows.forEach((row, r) => {
+    context.fillText(row, 0, (r + 0.5) * rowStep);
+  });
+  context.restore();
 }
 
 function drawOrbit(context: InkContext, frame: InkFrame, start: number, end: number, labelWidth: number, size: number): void {

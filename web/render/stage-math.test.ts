@@ -320,6 +320,7 @@ describe('redrawKey', () => {
     scales: [1, 1.3, 1],
     sounding: true,
     orbitTime: undefined,
+    subtitle: ['romaji', 'translation'],
     options: options(),
   };
   const changes: { name: string; part: Partial<RedrawKeyParts>; option?: Partial<StageOptions>; differs: boolean }[] = [
@@ -333,6 +334,9 @@ describe('redrawKey', () => {
     { name: 'one entry fewer', part: { scales: [1, 1.3] }, differs: true },
     { name: 'sounding', part: { sounding: false }, differs: true },
     { name: 'orbit time appears', part: { orbitTime: 12 }, differs: true },
+    { name: 'the subtitle\'s text', part: { subtitle: ['romaji', 'translated'] }, differs: true },
+    { name: 'a subtitle row gone', part: { subtitle: ['romaji'] }, differs: true },
+    { name: 'subtitle rows cannot pass for one another', part: { subtitle: ['romaji","translation'] }, differs: true },
     { name: 'style', part: {}, option: { style: 'ship' }, differs: true },
     { name: 'reduced motion', part: {}, option: { reducedMotion: true }, differs: true },
     { name: 'colour', part: {}, option: { colour: '#ffffff' }, differs: true },

@@ -255,6 +255,8 @@ export interface RedrawKeyParts {
   sounding: boolean;
   /** The time, only while a featured word's orbit runs; otherwise undefined. */
   orbitTime: number | undefined;
+  /** The texts under the current entry. */
+  subtitle: readonly string[];
   options: StageOptions;
 }
 
@@ -280,6 +282,7 @@ export function redrawKey(parts: RedrawKeyParts): string {
     variationKey,
     adaptive,
     immersive,
+    parts.subtitle,
   ]);
 }
 

@@ -4,6 +4,7 @@
  * the fonts. The watch keeps the flags that render reads and passes each
  * change on; it never draws.
  */
+import { subtitleFont } from './stage-subtitle';
 import { stageFont } from './stage-text';
 
 /** The stage's answers to what the watch sees. */
@@ -70,11 +71,10 @@ export class StageWatch {
       this.fontsReady = true;
       return;
     }
-    // Loading the stage's own face first: a face nothing on the page uses yet would otherwise
+    // Loading the stage's own faces first: a face nothing on the page uses yet would otherwise
     // load only at the canvas's first use, after its text was measured in a fallback.
-    void fonts
-      .load(stageFont(100))
-      .catch(() => [])
+    const load = (font: string): Promise<unknown> => fonts.load(font).catch(() => []);
+    void Promise.all([load(stageFont(100)), load(subtitleFont(100))])
       .then(() => fonts.ready)
       .then(() => {
         this.fontsReady = true;
