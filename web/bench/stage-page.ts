@@ -254,3 +254,85 @@ export async function redrawLoopBench(frames: number, copies: 1 | 2, width: numb
   canvas.remove();
   return { copies, frames: times.length, mean: mean(times), upload: upload / Math.max(1, times.length) };
 }
+
+/**
+ * The parts of one drawing, each alone on every animation frame with the canvas on the page:
+ * - "idle": nothing but the frame loop (the baseline);
+ * - "ink": drawing the ink canvas (a one-pixel read makes the browser raster it at once);
+ * - "present": the quad drawn again with the ink already on the GPU;
+ * - "present-hidden": the same with the canvas hidden, which the page still composites;
+ * - "present-alone": the same with the page's other elements taken out of the layout;
+ * - "upload": the unchanged ink uploaded and the quad drawn;
+ * - "whole": a new ink drawn, uploaded and the quad drawn, as the stage does.
+ */
+export type DrawingPart = 'idle' | 'ink' | 'present' | 'present-hidden' | 'present-alone' | 'upload' | 'whole';
+
+/** A canvas of the stage's graphics over the page, and the page's other elements out of the layout when asked. */
+function benchCanvas(part: DrawingPart, ink: HTMLCanvasElement, width: number, height: number): { graphics: ReturnType<typeof benchGraphics>; restore(): void } {
+  const graphics = benchGraphics(ink, 'direct');
+  graphics.renderer.setPixelRatio(1);
+  graphics.renderer.setSize(width, height, false);
+  graphics.uniforms.lens.value = 1;
+  const canvas = graphics.renderer.domElement;
+  const hidden = part === 'present-hidden' ? ' visibility: hidden;' : '';
+  canvas.style.cssText = `position: fixed; left: 0; top: 0; width: ${width}px; height: ${height}px; z-index: 2147483647; pointer-events: none;${hidden}`;
+  const others = part === 'present-alone' ? [...document.body.children].filter((e): e is HTMLElement => e instanceof HTMLElement) : [];
+  const displays = others.map((e) => e.style.display);
+  for (const e of others) e.style.display = 'none';
+  document.body.appendChild(canvas);
+  return {
+    graphics,
+    restore() {
+      others.forEach((e, i) => {
+        e.style.display = displays[i] ?? '';
+      });
+      graphics.dispose();
+      canvas.remove();
+    },
+  };
+}
+
+/** Runs one part of a drawing for `frames` animation frames; the caller measures what it costs. */
+export async function drawingPartLoop(part: DrawingPart, frames: number, width: number, height: number): Promise<{ part: DrawingPart; frames: number; seconds: number }> {
+  const inkHeight = inkHeightFor(width, height);
+  const made = createInkCanvas(inkHeight);
+  if (!made) throw new Error('no 2D context');
+  const { graphics, restore } = benchCanvas(part, made.canvas, width, height);
+  const lines = benchLines(4);
+  const glows = createGlowCache();
+  const split = new Map<string, string[]>();
+  const drawAt = (k: number): void => {
+    drawInk(made.context, inkFrameAt(lines, 6.3 + k * 0.017, inkHeight, 'lens-visual', '#a5cee8'), split, glows);
+  };
+  drawAt(0);
+  graphics.draw();
+  const steps: Record<DrawingPart, (k: number) => void> = {
+    idle: () => undefined,
+    ink: (k) => {
+      drawAt(k);
+      made.context.getImageData(0, 0, 1, 1);
+    },
+    present: () => graphics.present(),
+    'present-hidden': () => graphics.present(),
+    'present-alone': () => graphics.present(),
+    upload: () => graphics.draw(),
+    whole: (k) => {
+      drawAt(k);
+      graphics.draw();
+    },
+  };
+  let done = 0;
+  const start = performance.now();
+  await new Promise<void>((resolve) => {
+    const step = (): void => {
+      done += 1;
+      steps[part](done);
+      if (done < frames) requestAnimationFrame(step);
+      else resolve();
+    };
+    requestAnimationFrame(step);
+  });
+  const seconds = (performance.now() - start) / 1000;
+  restore();
+  return { part, frames: done, seconds };
+}

@@ -71,7 +71,9 @@ export interface StageParts extends StageGraphics {
 
 /** Raises when no WebGL 2 renderer can be made. */
 export function buildStageGraphics(ink: HTMLCanvasElement, upload: InkUpload): StageParts {
-  const renderer = new WebGLRenderer({ alpha: true, antialias: true, powerPreference: 'low-power' });
+  // No depth buffer: the quad is drawn without a depth test, and a multisampled one is megabytes
+  // that a software GL stack keeps in memory and clears on every drawing.
+  const renderer = new WebGLRenderer({ alpha: true, antialias: true, depth: false, powerPreference: 'low-power' });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 1.5));
   const first = upload.texture(ink);
   const textures = [first, upload.copies === 2 ? upload.texture(ink) : first] as const;

@@ -97,7 +97,10 @@ export interface Glow {
   scale: number;
 }
 
-/** Lays the glow of a text under it, in the context's current frame, as the text's own shadow would fall. */
+/**
+ * Lays the glow of a text under it, in the context's current frame, as the text's own shadow
+ * would fall. It is called inside the entry's saved state, so what it sets ends with the entry.
+ */
 export type GlowPainter = (context: InkContext, glow: Glow) => void;
 
 /** Drawn rows of whole-line texts and of subtitles; valid for one ink height and font. */
@@ -120,6 +123,9 @@ export function drawInk(
   context.clearRect(0, 0, INK_WIDTH, h);
   context.textAlign = 'center';
   context.textBaseline = 'middle';
+  // Every entry and subtitle is drawn in the accent inside its own saved state, which the
+  // restore after it brings back: set once here rather than parsed again for each.
+  context.fillStyle = frame.options.colour;
   drawn.length = 0;
   // Entries of a kind share their font, which the context is then given once.
   const tools: EntryTools = { splitCache, measures, glows, fontInUse: { font: '' } };
@@ -211,7 +217,6 @@ function paintEntry(context: InkContext, frame: InkFrame, tools: EntryTools, ent
   context.rotate(offset.rotation);
   context.scale(fit * offset.depth, fit * offset.depth);
   context.globalAlpha = Math.max(0, 1 - 0.24 * Math.abs(layout.d));
-  context.fillStyle = frame.options.colour;
   if (lit) lightUp(context, frame, tools, entry, layout);
   context.scale(glyphScale, glyphScale);
   const rowStep = fontSize * 1.16;
@@ -327,7 +332,6 @@ function paintSubtitle(context: InkContext, frame: InkFrame, tools: EntryTools, 
   context.translate(0, top);
   context.scale(glyphScale * fit, glyphScale * fit);
   context.globalAlpha = lit ? 1 : Math.max(0, 1 - 0.24 * Math.abs(layout.d));
-  context.fillStyle = frame.options.colour;
   const rowStep = SUBTITLE_ROW_STEP * subtitle.fontSize;
   subtitle.rows.forEach((row, r) => {
     context.fillText(row, 0, (r + 0.5) * rowStep);
