@@ -249,7 +249,7 @@ function printParts(name, parts) {
   console.log(`  quad drawn again           ${ms(over('present'))} over idle`);
   console.log(`    with the canvas hidden   ${ms(over('present-hidden'))} over idle`);
   console.log(`    with nothing else shown  ${ms(over('present-alone'))} over idle`);
-  console.log(`  ink uploaded, quad drawn   ${ms(over('upload'))} over idle; the upload alone ${ms(parts.upload - parts.present)}`);
+  console.log(`  ink uploaded, quad drawn   ${ms(over('upload'))} over idle; the upload alone (the difference of two noisy loops) ${ms(parts.upload - parts.present)}`);
   console.log(`  a whole drawing            ${ms(over('whole'))} over idle (×${(parts.whole / parts.idle).toFixed(1)} the idle frame)`);
 }
 
