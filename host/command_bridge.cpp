@@ -144,9 +144,12 @@ Result<std::string> run_media_sessions(const HostHandlers& handlers, const NoArg
   return sessions_json(sessions.value());
 }
 
+// A media command's time starts as its call is decoded, so a call that waits its turn behind a
+// hung one spends its own time waiting. `id`, the player, is the command's key on its lane.
 struct ControlArguments {
   std::string id;
   std::string action;
+  media::Deadline deadline = media::Deadline::after(media::control_deadline);
 };
 
 Result<ControlArguments> read_control(const ArgumentReader& args) {
@@ -158,12 +161,13 @@ Result<ControlArguments> read_control(const ArgumentReader& args) {
 }
 
 Result<std::string> run_media_control(const HostHandlers& handlers, const ControlArguments& args) {
-  return boolean_answer(handlers.commands.media_control(args.id, args.action));
+  return boolean_answer(handlers.commands.media_control(args.id, args.action, args.deadline));
 }
 
 struct SeekArguments {
   std::string id;
   double position = 0;
+  media::Deadline deadline = media::Deadline::after(media::control_deadline);
 };
 
 Result<SeekArguments> read_seek(const ArgumentReader& args) {
@@ -171,11 +175,11 @@ Result<SeekArguments> read_seek(const ArgumentReader& args) {
   if (!id.ok()) return Failure{id.error()};
   const auto position = args.seconds("position");
   if (!position.ok()) return Failure{position.error()};
-  return SeekArguments{std::move(id).value(), position.value()};
+  return SeekArguments{.id = std::move(id).value(), .position = position.value()};
 }
 
 Result<std::string> run_media_seek(const HostHandlers& handlers, const SeekArguments& args) {
-  return boolean_answer(handlers.commands.media_seek(args.id, args.position));
+  return boolean_answer(handlers.commands.media_seek(args.id, args.position, args.deadline));
 }
 
 struct ArtworkArguments {
@@ -183,6 +187,7 @@ struct ArtworkArguments {
   std::string title;
   std::string artist;
   std::string album;
+  media::Deadline deadline = media::Deadline::after(media::artwork_deadline);
 };
 
 Result<ArtworkArguments> read_artwork(const ArgumentReader& args) {
@@ -198,7 +203,7 @@ Result<ArtworkArguments> read_artwork(const ArgumentReader& args) {
 
 Result<std::string> run_media_artwork(const HostHandlers& handlers, const ArtworkArguments& args) {
   const auto artwork =
-      handlers.commands.media_artwork(args.id, args.title, args.artist, args.album);
+      handlers.commands.media_artwork(args.id, args.title, args.artist, args.album, args.deadline);
   if (!artwork.ok()) return Failure{artwork.error()};
   const auto& url = artwork.value();
   return url ? dump(ordered_json(*url)) : std::string("null");
@@ -315,10 +320,15 @@ template <auto read, auto run>
 Dispatch prepare(const CommandEntry& entry, const HostHandlers& handlers, const json& args) {
   auto decoded = read(ArgumentReader(entry.name, args));
   if (!decoded.ok()) return Failure{decoded.error()};
-  return CommandJob{entry.lane, guarded([handlers, decoded = std::move(decoded).value()]() {
+  // The commands on one player carry its id, so their lane keeps them in their order.
+  std::string key;
+  if constexpr (requires { decoded.value().id; }) key = decoded.value().id;
+  return CommandJob{.lane = entry.lane,
+                    .run = guarded([handlers, decoded = std::move(decoded).value()]() {
                       return run(handlers, decoded);
                     }),
-                    entry.deadline};
+                    .deadline = entry.deadline,
+                    .key = std::move(key)};
 }
 
 // Every command the page may call. Adding one is an entry here and its reader and handler above.

@@ -12,6 +12,7 @@
 #include "host/catalog/catalog_records.h"
 #include "host/lyric_files/local_lyrics.h"
 #include "host/lyrics_bus/lyrics_state.h"
+#include "host/media/deadline.h"
 #include "host/media/media_session.h"
 #include "host/result.h"
 #include "host/strip_placement.h"
@@ -19,14 +20,19 @@
 namespace mirl::bridge {
 
 // The work behind the commands that run off the window's thread. Production passes the media and
-// catalog entry points; tests pass fakes.
+// catalog entry points; tests pass fakes. A command on one player gets the deadline that began
+// when its call arrived.
 struct CommandHandlers {
   std::function<Result<std::vector<media::MediaSession>>()> media_sessions;
-  std::function<Result<bool>(std::string_view id, std::string_view action)> media_control;
+  std::function<Result<bool>(std::string_view id, std::string_view action,
+                             const media::Deadline& deadline)>
+      media_control;
   // Moves the player to `position` seconds, a finite number, 0 or more.
-  std::function<Result<bool>(std::string_view id, double position)> media_seek;
+  std::function<Result<bool>(std::string_view id, double position, const media::Deadline& deadline)>
+      media_seek;
   std::function<Result<std::optional<std::string>>(std::string_view id, std::string_view title,
-                                                   std::string_view artist, std::string_view album)>
+                                                   std::string_view artist, std::string_view album,
+                                                   const media::Deadline& deadline)>
       media_artwork;
   std::function<Result<catalog::CatalogAnswer>(const catalog::CatalogRequest& request)>
       lyric_catalog;
@@ -64,10 +70,10 @@ struct HostHandlers {
 
 // Where a command's work runs. Each worker lane has threads of its own, so no kind of call can
 // keep another waiting: many slow artwork fetches or catalog calls never hold up a snapshot, and
-// transport calls are answered strictly in their order of arrival on their one thread.
+// transport calls to one player are answered strictly in their order of arrival.
 enum class Lane {
   sessions,     // media_sessions
-  control,      // media_control and media_seek, one call at a time
+  control,      // media_control and media_seek, one call at a time per player
   artwork,      // media_artwork, a few at a time
   catalog,      // lyric_catalog, whose gate admits two at a time
   lyric_files,  // local_lyrics, a few at a time, so a slow disk holds up only lyric lookups
@@ -89,6 +95,8 @@ struct CommandJob {
   Lane lane = Lane::sessions;
   std::function<Result<std::string>()> run;
   std::optional<Deadline> deadline = std::nullopt;
+  // The player a media command acts on: a lane keeps the calls of one key in their order.
+  std::string key{};
 };
 
 // local_lyrics reads the user's disks, which may be slow or hang (a sleeping drive, a network

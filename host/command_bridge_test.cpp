@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -27,11 +28,13 @@ struct FakeHost {
               {"other", "", "", "", false, 0, 0, 0.5},
           };
         },
-        .media_control = [this](std::string_view id, std::string_view action) -> Result<bool> {
+        .media_control = [this](std::string_view id, std::string_view action,
+                                const media::Deadline&) -> Result<bool> {
           calls.push_back(std::string(id) + " " + std::string(action));
           return action == "next";
         },
-        .media_seek = [this](std::string_view id, double position) -> Result<bool> {
+        .media_seek = [this](std::string_view id, double position,
+                             const media::Deadline&) -> Result<bool> {
           std::ostringstream call;
           call << "seek " << id << " " << position;
           calls.push_back(call.str());
@@ -41,8 +44,8 @@ struct FakeHost {
           return id != "declines";
         },
         .media_artwork = [this](std::string_view id, std::string_view title,
-                                std::string_view artist,
-                                std::string_view album) -> Result<std::optional<std::string>> {
+                                std::string_view artist, std::string_view album,
+                                const media::Deadline&) -> Result<std::optional<std::string>> {
           calls.push_back(std::string(id) + "|" + std::string(title) + "|" + std::string(artist) +
                           "|" + std::string(album));
           if (id == "none") {
@@ -183,6 +186,53 @@ TEST(CommandBridge, SeekRefusesPositionsThatAreNotFinite) {
                           "number of seconds, 0 or more, found ") +
                   found);
     EXPECT_TRUE(host.calls.empty());
+  }
+}
+
+// A lane keeps one player's calls in order by the job's key, and the command's time runs from its
+// arrival, so each media command has its player as key and its budget as deadline.
+TEST(CommandBridge, MediaCommandsAreKeyedByTheirPlayerAndCarryTheirDeadline) {
+  std::vector<std::chrono::milliseconds> left;
+  const auto record = [&left](const media::Deadline& deadline) {
+    left.push_back(deadline.left(std::chrono::hours(1)));
+  };
+  CommandHandlers handlers;
+  handlers.media_control = [&](std::string_view, std::string_view,
+                               const media::Deadline& deadline) -> Result<bool> {
+    record(deadline);
+    return true;
+  };
+  handlers.media_seek = [&](std::string_view, double,
+                            const media::Deadline& deadline) -> Result<bool> {
+    record(deadline);
+    return true;
+  };
+  handlers.media_artwork =
+      [&](std::string_view, std::string_view, std::string_view, std::string_view,
+          const media::Deadline& deadline) -> Result<std::optional<std::string>> {
+    record(deadline);
+    return std::optional<std::string>{};
+  };
+  struct Case {
+    const char* name;
+    json args;
+    std::chrono::milliseconds budget;
+  };
+  for (const auto& [name, args, budget] :
+       {Case{"media_control", {{"id", "demo"}, {"action", "toggle"}}, media::control_deadline},
+        Case{"media_seek", {{"id", "demo"}, {"position", 1}}, media::control_deadline},
+        Case{"media_artwork",
+             {{"id", "demo"}, {"title", "t"}, {"artist", "a"}, {"album", "l"}},
+             media::artwork_deadline}}) {
+    left.clear();
+    auto dispatch = prepare_command(handlers, name, args);
+    auto* job = std::get_if<CommandJob>(&dispatch);
+    ASSERT_NE(job, nullptr) << name;
+    EXPECT_EQ(job->key, "demo") << name;
+    ASSERT_TRUE(job->run().ok()) << name;
+    ASSERT_EQ(left.size(), 1U) << name;
+    EXPECT_LE(left.front(), budget) << name;
+    EXPECT_GT(left.front(), std::chrono::milliseconds::zero()) << name;
   }
 }
 
@@ -348,7 +398,8 @@ TEST(CommandBridge, FailuresAndExceptionsBecomeErrorTexts) {
   handlers.media_sessions = []() -> Result<std::vector<media::MediaSession>> {
     return Failure{"The bus is gone (0x80004005)"};
   };
-  handlers.media_control = [](std::string_view, std::string_view) -> Result<bool> {
+  handlers.media_control = [](std::string_view, std::string_view,
+                              const media::Deadline&) -> Result<bool> {
     throw std::runtime_error("player vanished");
   };
   EXPECT_EQ(call(handlers, "media_sessions", json()).error(), "The bus is gone (0x80004005)");

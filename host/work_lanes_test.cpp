@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/testing/wait_until.h"
@@ -121,6 +124,92 @@ TEST(WorkLanes, AHungSnapshotLeavesTheOtherSnapshotThreadFree) {
   hung.release();
   ASSERT_TRUE(wait_until([&] { return hung.finished() == 1; }));
   EXPECT_TRUE(served);
+}
+
+// Calls for three players, interleaved as they arrive.
+TEST(KeyedSerialQueue, EachKeysWorkRunsOneAtATimeInArrivalOrder) {
+  KeyedSerialQueue queue(4);
+  std::mutex mutex;
+  std::map<std::string, std::vector<int>> order;
+  std::map<std::string, int> inside;
+  std::map<std::string, int> most_inside;
+  constexpr int calls = 60;
+  const std::vector<std::string> keys{"a", "b", "c"};
+  for (int call = 0; call < calls; ++call) {
+    const auto& key = keys[call % keys.size()];
+    queue.push(key, [&, key, call] {
+      {
+        const std::lock_guard lock(mutex);
+        most_inside[key] = std::max(most_inside[key], ++inside[key]);
+      }
+      std::this_thread::yield();
+      const std::lock_guard lock(mutex);
+      order[key].push_back(call);
+      --inside[key];
+    });
+  }
+  ASSERT_TRUE(wait_until([&] {
+    const std::lock_guard lock(mutex);
+    std::size_t done = 0;
+    for (const auto& [key, seen] : order) done += seen.size();
+    return done == calls;
+  }));
+  const std::lock_guard lock(mutex);
+  for (std::size_t index = 0; index < keys.size(); ++index) {
+    std::vector<int> expected;
+    for (int call = static_cast<int>(index); call < calls; call += static_cast<int>(keys.size()))
+      expected.push_back(call);
+    EXPECT_EQ(order[keys[index]], expected) << keys[index];
+    EXPECT_EQ(most_inside[keys[index]], 1) << keys[index];
+  }
+}
+
+// Three calls, then a thousand, to a player that never answers: a toggle for a healthy player
+// still runs at once, while every call to the hung one waits behind the first.
+TEST(KeyedSerialQueue, AHungKeyHoldsOnlyItsOwnWork) {
+  WorkLanes lanes;
+  Hold hung;
+  for (int call = 0; call < 3; ++call) lanes.push(Lane::control, "hung", [&hung] { hung.enter(); });
+  ASSERT_TRUE(wait_until([&] { return hung.inside() == 1; }));
+  std::atomic<int> healthy_answered = 0;
+  lanes.push(Lane::control, "healthy", [&] { ++healthy_answered; });
+  const bool served_after_three = wait_until([&] { return healthy_answered.load() == 1; });
+
+  for (int call = 0; call < 1000; ++call)
+    lanes.push(Lane::control, "hung", [&hung] { hung.enter(); });
+  lanes.push(Lane::control, "healthy", [&] { ++healthy_answered; });
+  const bool served_after_many = wait_until([&] { return healthy_answered.load() == 2; });
+
+  EXPECT_EQ(hung.inside(), 1) << "the hung player's calls ran side by side";
+  EXPECT_EQ(hung.finished(), 0);
+  hung.release();
+  ASSERT_TRUE(wait_until([&] { return hung.finished() == 1003; }));
+  EXPECT_TRUE(served_after_three);
+  EXPECT_TRUE(served_after_many);
+  EXPECT_EQ(hung.most_inside(), 1);
+}
+
+TEST(KeyedSerialQueue, AtMostTheBoundOfKeysRunAtOnce) {
+  constexpr int bound = 3;
+  KeyedSerialQueue queue(bound);
+  Hold held;
+  constexpr int keys = 10;
+  for (int key = 0; key < keys; ++key) queue.push(std::to_string(key), [&held] { held.enter(); });
+  ASSERT_TRUE(wait_until([&] { return held.inside() == bound; }));
+  EXPECT_EQ(held.finished(), 0);
+  held.release();
+  ASSERT_TRUE(wait_until([&] { return held.finished() == keys; }));
+  EXPECT_EQ(held.most_inside(), bound);
+}
+
+// A key whose work all ran is served again when new work comes.
+TEST(KeyedSerialQueue, AKeyIsServedAgainAfterItsQueueEmptied) {
+  KeyedSerialQueue queue(1);
+  std::atomic<int> ran = 0;
+  queue.push("a", [&] { ++ran; });
+  ASSERT_TRUE(wait_until([&] { return ran.load() == 1; }));
+  queue.push("a", [&] { ++ran; });
+  EXPECT_TRUE(wait_until([&] { return ran.load() == 2; }));
 }
 
 }  // namespace

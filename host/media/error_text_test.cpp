@@ -31,5 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorTextCase{"", 0x8000000EU, "0x8000000E"}, ErrorTextCase{" \r\n", 0, "0x00000000"},
         ErrorTextCase{"negative", static_cast<std::uint32_t>(-1), "negative (0xFFFFFFFF)"}));
 
+// A call whose time ran out before the player was asked says what one cut short by GDBus says.
+TEST(ErrorTextTest, TheTimeOutIsTheTextOfACallThatRanOutOfTime) {
+  EXPECT_EQ(timed_out_text, error_text("Timeout was reached", 24));
+}
+
 }  // namespace
 }  // namespace mirl::media

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/media/deadline.h"
 #include "host/media/media_time.h"
 #include "host/result.h"
 
@@ -97,9 +98,10 @@ class SessionManager {
 // Obtains a fresh manager for one call.
 using ManagerRequest = std::function<Result<std::unique_ptr<SessionManager>>()>;
 
-// How long a backend waits for one player, whatever the platform. A player that takes longer is
-// broken, and one broken player must never hold up the others or the window: it is left out of a
-// snapshot, and an action or a picture asked of it ends with the platform's error text.
+// How long a backend waits for one player in one step, whatever the platform. A player that takes
+// longer is broken, and one broken player must never hold up the others or the window: it is left
+// out of a snapshot, and an action or a picture asked of it ends with the platform's error text.
+// A command's steps together never take longer than its deadline (deadline.h).
 inline constexpr std::chrono::milliseconds snapshot_read_timeout{2000};
 inline constexpr std::chrono::milliseconds player_call_timeout{5000};
 
@@ -108,8 +110,8 @@ enum class SessionUse {
   // Every session will be read: a backend may ask all its players at once, so players that hang
   // cost one wait together instead of one each. Each waits `snapshot_read_timeout` at most.
   snapshot,
-  // One session will be found by its id and acted on: only that one should be asked, waiting
-  // `player_call_timeout` at most.
+  // One session will be found by its id and acted on: only that one should be asked, each step
+  // waiting `player_call_timeout` at most.
   one_session,
 };
 
@@ -124,8 +126,11 @@ class MediaBackend {
   virtual ~MediaBackend() = default;
 
   // A fresh manager for one call, or the error text when the platform's sessions can't be
-  // reached.
-  virtual Result<std::unique_ptr<SessionManager>> request_session_manager(SessionUse use) = 0;
+  // reached. Everything the manager and its sessions do, reaching the platform included, ends by
+  // `deadline`: a step that would start after it fails with `timed_out_text` (error_text.h)
+  // without asking the player, and a picture that cannot be had in time is no picture.
+  virtual Result<std::unique_ptr<SessionManager>> request_session_manager(
+      SessionUse use, const Deadline& deadline) = 0;
 };
 
 }  // namespace mirl::media

@@ -24,15 +24,19 @@ Result<Session*> find_session(const SessionList& sessions, std::string_view id);
 std::optional<std::string> read_artwork(Session& session, std::string_view title,
                                         std::string_view artist, std::string_view album);
 
+// Each command below is one call with one `deadline`, which `request_manager` hands on to the
+// backend's steps. A deadline that has passed before the player would be asked (a call that
+// waited behind others for its turn) ends it with `timed_out_text` at once, the player untouched.
+
 // Asks the first session whose id matches to "toggle", go to the "previous" or the "next"
 // track; answers whether the player accepted.
 Result<bool> media_control(const ManagerRequest& request_manager, std::string_view id,
-                           std::string_view action);
+                           std::string_view action, const Deadline& deadline);
 // Asks the first session whose id matches to move to `position` seconds (finite, 0 or more);
 // answers whether the player accepted. A seek comes from a click on a lyric, so a player that
 // went away since the last poll just declines it: the next poll shows it gone.
-Result<bool> media_seek(const ManagerRequest& request_manager, std::string_view id,
-                        double position);
+Result<bool> media_seek(const ManagerRequest& request_manager, std::string_view id, double position,
+                        const Deadline& deadline);
 // What a session's player says of the track it plays, for finding the lyrics the user keeps for
 // it.
 struct TrackLocation {
@@ -46,9 +50,11 @@ Result<std::optional<TrackLocation>> session_track(const ManagerRequest& request
                                                    std::string_view id);
 
 // The artwork of the session's current track as a data URL, or nothing when the track is no
-// longer the one named or it has no usable picture.
+// longer the one named or it has no usable picture. Out of time once the player is found, it is
+// no picture, like any other wait that fails.
 Result<std::optional<std::string>> media_artwork(const ManagerRequest& request_manager,
                                                  std::string_view id, std::string_view title,
-                                                 std::string_view artist, std::string_view album);
+                                                 std::string_view artist, std::string_view album,
+                                                 const Deadline& deadline);
 
 }  // namespace mirl::media

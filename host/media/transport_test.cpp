@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/media/error_text.h"
 #include "host/testing/fake_session_source.h"
 
 namespace mirl::media {
 namespace {
 
 using fake::SessionState;
+
+// No end: these cases are about what the player answers, not about time.
+const Deadline open_ended = Deadline::none();
 
 SessionState session(const std::string& id, std::optional<bool> answer = true,
                      std::optional<std::string> picture = std::nullopt) {
@@ -64,7 +69,7 @@ TEST_P(MediaControlTest, FindsThePlayerThenChecksTheAction) {
   auto calls = std::make_shared<std::vector<std::string>>();
 
   const auto result = media_control(fake::manager_of(param.sessions, param.list_failure, calls),
-                                    param.id, param.action);
+                                    param.id, param.action, open_ended);
 
   expect_outcome(result, param.expected);
   EXPECT_EQ(*calls, param.calls);
@@ -133,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
 
 TEST(MediaControlTest, AManagerThatCannotBeObtainedGivesItsText) {
-  const auto result = media_control(fake::unavailable_manager("No bus (0x00000001)"), "a", "next");
+  const auto result =
+      media_control(fake::unavailable_manager("No bus (0x00000001)"), "a", "next", open_ended);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "No bus (0x00000001)");
 }
@@ -155,7 +161,7 @@ TEST_P(MediaSeekTest, AsksTheFirstMatchingPlayerInTicks) {
   auto calls = std::make_shared<std::vector<std::string>>();
 
   const auto result = media_seek(fake::manager_of(param.sessions, param.list_failure, calls),
-                                 param.id, param.position);
+                                 param.id, param.position, open_ended);
 
   expect_outcome(result, param.expected);
   EXPECT_EQ(*calls, param.calls);
@@ -216,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
 
 TEST(MediaSeekTest, AManagerThatCannotBeObtainedGivesItsText) {
-  const auto result = media_seek(fake::unavailable_manager("No bus (0x00000001)"), "a", 5);
+  const auto result =
+      media_seek(fake::unavailable_manager("No bus (0x00000001)"), "a", 5, open_ended);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "No bus (0x00000001)");
 }
@@ -234,7 +241,7 @@ class MediaArtworkTest : public testing::TestWithParam<ArtworkCase> {};
 TEST_P(MediaArtworkTest, ShowsThePictureOnlyForTheTrackStillPlaying) {
   const auto& param = GetParam();
   const auto result = media_artwork(fake::manager_of(param.sessions), param.id, param.asked.title,
-                                    param.asked.artist, param.asked.album);
+                                    param.asked.artist, param.asked.album, open_ended);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result.value(), param.expected);
 }
@@ -276,14 +283,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ArtworkCase>& info) { return info.param.name; });
 
 TEST(MediaArtworkTest, FailuresToListOrToReadAnIdGiveTheirText) {
-  const auto list_failed =
-      media_artwork(fake::manager_of({session("a")}, "List failed (0x00000005)"), "a", "", "", "");
+  const auto list_failed = media_artwork(
+      fake::manager_of({session("a")}, "List failed (0x00000005)"), "a", "", "", "", open_ended);
   ASSERT_FALSE(list_failed.ok());
   EXPECT_EQ(list_failed.error(), "List failed (0x00000005)");
 
   const auto id_failed =
       media_artwork(fake::manager_of({unreadable_id(), session("a", true, picture)}), "a", "Song",
-                    "Artist", "Album");
+                    "Artist", "Album", open_ended);
   ASSERT_FALSE(id_failed.ok());
   EXPECT_EQ(id_failed.error(), "id unreadable (0x80004005)");
 }
@@ -319,6 +326,89 @@ TEST(SessionTrackTest, FailuresToListOrToReadGiveTheirText) {
   const auto properties_failed = session_track(fake::manager_of({unreadable}), "a");
   ASSERT_FALSE(properties_failed.ok());
   EXPECT_EQ(properties_failed.error(), "properties");
+}
+
+// A clock that moves only when the test moves it.
+class FakeClock {
+ public:
+  [[nodiscard]] SteadyClock function() {
+    return [this] { return now_; };
+  }
+  void advance(std::chrono::milliseconds span) { now_ += span; }
+
+ private:
+  SteadyTime now_{};
+};
+
+// When a command's time runs out: before its turn came, or while the player was being found.
+enum class RunsOut { before_the_call, while_listing };
+
+struct LateCase {
+  const char* name;
+  RunsOut runs_out;
+  std::string command;  // "control", "seek" or "artwork"
+  Expected expected;    // for artwork: an error, or no picture when `value` is set
+};
+
+class LateCommandTest : public testing::TestWithParam<LateCase> {};
+
+TEST_P(LateCommandTest, IsTheTimeOutAndNeverReachesThePlayer) {
+  const auto& param = GetParam();
+  FakeClock clock;
+  const auto deadline = Deadline::after(control_deadline, clock.function());
+  auto calls = std::make_shared<std::vector<std::string>>();
+  int managers = 0;
+  const auto sessions = fake::manager_of({session("a", true, picture)}, std::nullopt, calls);
+  const ManagerRequest request = [&]() {
+    ++managers;
+    if (param.runs_out == RunsOut::while_listing) clock.advance(control_deadline);
+    return sessions();
+  };
+  if (param.runs_out == RunsOut::before_the_call) clock.advance(control_deadline);
+
+  if (param.command == "artwork") {
+    const auto result = media_artwork(request, "a", "Song", "Artist", "Album", deadline);
+    if (param.expected.value) {
+      ASSERT_TRUE(result.ok()) << result.error();
+      EXPECT_EQ(result.value(), std::nullopt);
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error(), param.expected.error);
+    }
+  } else {
+    expect_outcome(param.command == "seek" ? media_seek(request, "a", 5, deadline)
+                                           : media_control(request, "a", "toggle", deadline),
+                   param.expected);
+  }
+  EXPECT_EQ(*calls, std::vector<std::string>{});
+  EXPECT_EQ(managers, param.runs_out == RunsOut::before_the_call ? 0 : 1);
+}
+
+const Expected timed_out{std::nullopt, std::string(timed_out_text)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateCommandTest,
+    testing::Values(
+        LateCase{"ControlWhoseTurnCameTooLate", RunsOut::before_the_call, "control", timed_out},
+        LateCase{"SeekWhoseTurnCameTooLate", RunsOut::before_the_call, "seek", timed_out},
+        LateCase{"ArtworkWhoseTurnCameTooLate", RunsOut::before_the_call, "artwork", timed_out},
+        LateCase{"ControlOutOfTimeOnceFound", RunsOut::while_listing, "control", timed_out},
+        LateCase{"SeekOutOfTimeOnceFound", RunsOut::while_listing, "seek", timed_out},
+        LateCase{"ArtworkOutOfTimeOnceFoundIsNoPicture",
+                 RunsOut::while_listing,
+                 "artwork",
+                 {false, ""}}),
+    [](const testing::TestParamInfo<LateCase>& info) { return info.param.name; });
+
+TEST(LateCommandTest, TimeLeftStillReachesThePlayer) {
+  FakeClock clock;
+  const auto deadline = Deadline::after(control_deadline, clock.function());
+  auto calls = std::make_shared<std::vector<std::string>>();
+  clock.advance(control_deadline - std::chrono::milliseconds(1));
+  const auto result =
+      media_control(fake::manager_of({session("a")}, std::nullopt, calls), "a", "next", deadline);
+  expect_outcome(result, {true, ""});
+  EXPECT_EQ(*calls, std::vector<std::string>{"a:next"});
 }
 
 TEST(FindSessionTest, AnswersNullWhenNoIdMatches) {

@@ -79,7 +79,7 @@ void CommandRunner::run(bridge::CommandJob job, Reply reply) {
   // The lane's work holds the task until it has run; a task dropped at exit goes with it.
   const std::shared_ptr<GTask> task(make_task(std::move(pending)).release(), g_object_unref);
   if (job.deadline) start_deadline(task.get(), *job.deadline);
-  lanes_.push(job.lane, [task] { run_call(task.get()); });
+  lanes_.push(job.lane, job.key, [task] { run_call(task.get()); });
 }
 
 }  // namespace mirl::shell

@@ -19,6 +19,7 @@
 #include "host/lyric_files/session_lyrics.h"
 #include "host/lyrics_bus/exported_lyrics.h"
 #include "host/media/media_bridge.h"
+#include "host/media_commands.h"
 #include "host/platform/windowed_media_backend.h"
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
@@ -33,26 +34,14 @@ namespace {
 
 bridge::CommandHandlers production_commands() {
   auto media = std::make_shared<const media::MediaBridge>(platform::make_windowed_media_backend());
-  return {
-      .media_sessions = [media] { return media->snapshot_sessions(); },
-      .media_control = [media](
-                           std::string_view id,
-                           std::string_view action) { return media->media_control(id, action); },
-      .media_seek = [media](std::string_view id,
-                            double position) { return media->media_seek(id, position); },
-      .media_artwork =
-          [media](std::string_view id, std::string_view title, std::string_view artist,
-                  std::string_view album) {
-            return media->media_artwork(id, title, artist, album);
-          },
-      .lyric_catalog = catalog::lyric_catalog,
-      .local_lyrics =
-          [media, home = std::string(g_get_home_dir())](std::string_view id) {
-            return lyric_files::session_local_lyrics(
-                [&media](std::string_view session) { return media->session_track(session); }, id,
-                home, lyric_files::find_local_lyrics);
-          },
+  auto handlers = media_command_handlers(media);
+  handlers.lyric_catalog = catalog::lyric_catalog;
+  handlers.local_lyrics = [media, home = std::string(g_get_home_dir())](std::string_view id) {
+    return lyric_files::session_local_lyrics(
+        [&media](std::string_view session) { return media->session_track(session); }, id, home,
+        lyric_files::find_local_lyrics);
   };
+  return handlers;
 }
 
 std::string display_failure() {

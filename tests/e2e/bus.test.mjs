@@ -1,6 +1,6 @@
-// The session bus as the app meets it: restarted and frozen under it, so commands must answer
-// within their deadline and say so; and shared, so a second start hands over to the first
-// instance instead of opening another window.
+// The session bus as the app meets it: frozen from the start, or restarted and frozen under it, so
+// the window must still appear and commands must answer within their deadline and say so; and
+// shared, so a second start hands over to the first instance instead of opening another window.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
@@ -10,7 +10,9 @@ import { after, before, describe, test } from 'node:test';
 import {
   appBinary,
   appEnvironment,
+  captureWindow,
   findWindow,
+  offlineServices,
   onStop,
   processAlive,
   run,
@@ -19,6 +21,7 @@ import {
   startDesktop,
   startSessionBus,
   stopAll,
+  stopProcess,
   temporaryDirectory,
   waitFor,
 } from './harness.mjs';
@@ -94,6 +97,42 @@ describe('the session bus', () => {
       'the demo player once the bus wakes',
     );
     await app.stop();
+  });
+
+  // Known to fail: GTK's accessibility bridge asks the bus synchronously while GTK starts (libdbus,
+  // 25 s per call), and the web view's drag-and-drop setup takes GLib's shared connection with
+  // g_bus_get_sync, which has no time limit at all; so the window waits for the bus to wake. Marked
+  // as a to-do until start-up keeps those off a bus that did not answer; then this case also
+  // drives the page for the bridge error.
+  test('frozen before the app starts: the window still appears, and again once the bus wakes', {
+    todo: 'GTK and WebKit ask a frozen bus synchronously before the window maps',
+  }, async () => {
+    // A daemon stopped before the app starts takes each connection into its socket's backlog and
+    // never answers.
+    const address = `unix:path=${join(temporaryDirectory('mirl-bus-'), 'bus')}`;
+    const bus = await startDaemonAt(address);
+    process.kill(bus.pid, 'SIGSTOP');
+    const env = appEnvironment({
+      desktop,
+      bus,
+      dataHome: temporaryDirectory('mirl-e2e-'),
+      extra: { ...offlineServices, MIRL_TEST_QUIET_ROOT: '1' },
+    });
+    const app = spawn(appBinary, [], { env, stdio: 'ignore' });
+    onStop(() => stopProcess(app));
+    // Start-up waits 2 s for the bus at most; this leaves it four times that.
+    const appeared = await waitFor(() => findWindow(desktop), 'the window', { attempts: 80 }).then(
+      () => true,
+      () => false,
+    );
+    captureWindow(desktop, 'root', join(screenshots, 'bus-frozen-at-start.png'));
+    process.kill(bus.pid, 'SIGCONT');
+    const woke = await waitFor(() => findWindow(desktop), 'the window once the bus wakes').finally(
+      // Gone before the next case counts the windows on screen.
+      () => stopProcess(app),
+    );
+    assert.ok(woke);
+    assert.ok(appeared, 'no window while the bus was frozen');
   });
 
   test('a second start presents the first window and ends with status 0', async (t) => {

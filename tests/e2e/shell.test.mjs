@@ -416,7 +416,9 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
 
   test('a slow player holds up only its own calls, which answer in order', async () => {
     const bus = await startSessionBus();
-    await startDemoPlayer(bus, ['--title', 'Slow', '--delay-ms', '1500']);
+    // Each call reads the player, then acts: 2 s a call, so the second, queued behind the first,
+    // still ends within the 5 s its deadline gives it from the moment it was sent.
+    await startDemoPlayer(bus, ['--title', 'Slow', '--delay-ms', '1000']);
     const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
     // While the player sits on the transport calls, the window thread still answers the page.
     const answers = await app.executeAsync(`

@@ -121,20 +121,22 @@ describe('with demo players', { skip: !demoPlayerBinary && 'no demo player built
     await app.stop();
   });
 
-  test('a slow player holds up neither the window nor other players, and control calls keep their order', async () => {
+  test('a slow player holds up neither the window nor other players, and calls to one player keep their order', async () => {
     const bus = await startSessionBus();
     await startDemoPlayer(bus, [
       '--name', 'fast', '--title', 'Quick', '--artist', 'Runner', '--album', 'Track',
       '--art-url', `data:image/png;base64,${pixel}`,
     ]);
-    // Slow, yet within the snapshot's 2 s for one player, so the poll still lists it.
-    await startDemoPlayer(bus, ['--name', 'slow', '--title', 'Drag', '--delay-ms', '1500']);
+    // Slow, yet within the snapshot's 2 s for one player, so the poll still lists it; and two
+    // control calls of two steps each end within the 5 s their deadlines give them.
+    await startDemoPlayer(bus, ['--name', 'slow', '--title', 'Drag', '--delay-ms', '1000']);
     const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
     const fast = { id: 'fast', title: 'Quick', artist: 'Runner', album: 'Track' };
 
     // Each answer notes how many frames the page had drawn since the first call went out.
     // The slow toggle waits for two of the player's answers (its properties, then PlayPause),
-    // the poll for one, and the artwork for none of the slow player's.
+    // the slow next for those and two more, the poll for one, and the fast player's calls for
+    // none of the slow player's.
     const outcome = await app.executeAsync(`
       const answers = [];
       let frames = 0;
@@ -152,6 +154,7 @@ describe('with demo players', { skip: !demoPlayerBinary && 'no demo player built
         Promise.all([
           note('slow toggle', mirlHost.invoke('media_control', { id: 'slow', action: 'toggle' })),
           note('fast next', mirlHost.invoke('media_control', { id: 'fast', action: 'next' })),
+          note('slow next', mirlHost.invoke('media_control', { id: 'slow', action: 'next' })),
           note('fast artwork', mirlHost.invoke('media_artwork', arguments[0])),
           note('poll', mirlHost.invoke('media_sessions')),
         ]).then(() => {
@@ -160,18 +163,17 @@ describe('with demo players', { skip: !demoPlayerBinary && 'no demo player built
         });
       });`, fast);
 
-    assert.deepEqual(
-      outcome.map(({ name }) => name),
-      // The artwork and the poll are not queued behind the control worker: they come back
-      // while the slow toggle waits. The fast player's control call, sent after the slow one,
-      // answers only after it.
-      ['fast artwork', 'poll', 'slow toggle', 'fast next'],
-      JSON.stringify(outcome),
-    );
+    const names = outcome.map(({ name }) => name);
+    // Nothing of the fast player's waits for the slow one: its control call, sent after the slow
+    // toggle, and its artwork come back first, in either order. The poll waits for one slow
+    // answer; the slow player's own calls come back in the order they were sent.
+    assert.deepEqual(names.slice(0, 2).sort(), ['fast artwork', 'fast next'], JSON.stringify(outcome));
+    assert.deepEqual(names.slice(2), ['poll', 'slow toggle', 'slow next'], JSON.stringify(outcome));
     const answer = Object.fromEntries(outcome.map(({ name, value, error }) => [name, value ?? error]));
     assert.equal(answer['fast artwork'], JSON.stringify(`data:image/png;base64,${pixel}`));
     assert.equal(answer['slow toggle'], 'true');
     assert.equal(answer['fast next'], 'true');
+    assert.equal(answer['slow next'], 'true');
     assert.deepEqual(JSON.parse(answer.poll).map((s) => s.id).sort(), ['fast', 'slow']);
 
     // A window whose event thread sat in the player's call would draw nothing meanwhile; a
@@ -179,9 +181,40 @@ describe('with demo players', { skip: !demoPlayerBinary && 'no demo player built
     const toggle = outcome.find((a) => a.name === 'slow toggle');
     assert.ok(toggle.frames >= 20, `only ${toggle.frames} frames while the toggle was pending`);
 
-    assert.deepEqual(receivedCalls(bus, 'slow'), ['PlayPause']);
+    assert.deepEqual(receivedCalls(bus, 'slow'), ['PlayPause', 'Next']);
     assert.deepEqual(receivedCalls(bus, 'fast'), ['Next']);
     assert.equal(playbackStatus(bus, 'slow'), 'Paused');
+    await app.stop();
+  });
+
+  test('a healthy player is toggled while three calls wait for a hung one, which all end in the time-out', async () => {
+    const bus = await startSessionBus();
+    await startDemoPlayer(bus, ['--name', 'healthy', '--title', 'Fine']);
+    // Far past every deadline: for this case, a player that never answers.
+    await startDemoPlayer(bus, ['--name', 'hung', '--title', 'Stuck', '--delay-ms', '60000']);
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+
+    const outcome = await app.executeAsync(`
+      const answers = [];
+      const note = (name, call) => call.then(
+        (value) => answers.push({ name, value: JSON.stringify(value) }),
+        (error) => answers.push({ name, error: String(error) }));
+      const hung = [1, 2, 3].map((n) =>
+        note('hung ' + n, mirlHost.invoke('media_control', { id: 'hung', action: 'toggle' })));
+      const healthy = note('healthy', mirlHost.invoke('media_control', { id: 'healthy', action: 'toggle' }));
+      Promise.all([...hung, healthy]).then(() => done(answers));`);
+
+    assert.deepEqual(
+      outcome.map(({ name }) => name),
+      // The healthy player's toggle, sent last, is not queued behind the hung player's calls.
+      ['healthy', 'hung 1', 'hung 2', 'hung 3'],
+      JSON.stringify(outcome),
+    );
+    assert.equal(outcome[0].value, 'true');
+    // The first call waits out its 5 s; the other two, sent with it, are out of time by their
+    // turn and are answered without a call to the player.
+    for (const answer of outcome.slice(1)) assert.equal(answer.error, 'Timeout was reached (0x00000018)');
+    assert.deepEqual(receivedCalls(bus, 'healthy'), ['PlayPause']);
     await app.stop();
   });
 

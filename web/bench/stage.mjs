@@ -4,7 +4,9 @@
 //   Xvfb): the main thread's time in the calls, and the time until the GPU has drawn;
 // - drawing the ink on the CPU canvas the stage uses against an accelerated one;
 // - the page's script time per animation frame while words play and while paused, in the real
-//   app, and the stage's own render time per frame in Chromium.
+//   app, and the stage's own render time per frame in Chromium;
+// - where a drawing's CPU goes: each part of it (ink, upload, quad) alone on every frame, as CPU
+//   of the whole process tree (every thread: raster, GL, compositor) per frame over the idle loop.
 // Run from web/ with tsx (it bundles TypeScript for the pages); needs the built app in ../build.
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -12,6 +14,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { bundleForPage } from '../testing/bundle.ts';
 import { launchChromium } from '../testing/chromium.ts';
 import { stamp } from '../testing/lrc-stamp.mjs';
+import { cpuSeconds, processTree } from '../../bench/lib/processes.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 process.env.MIRL_BINARY ??= `${root}build/host/mirl`;
@@ -29,7 +32,7 @@ const STAGE_CSS = `
   .lyric-canvas { position: absolute; inset: 12% 8%; width: 84%; height: 76%; pointer-events: none; }
 `;
 
-const fixture = await bundleForPage(fileURLToPath(new URL('../render/stage-page.fixture.ts', import.meta.url)), 'mirlStage');
+const fixture = await bundleForPage(fileURLToPath(new URL('./stage-page.ts', import.meta.url)), 'mirlStage');
 
 async function inChromium() {
   const browser = await launchChromium();
@@ -51,10 +54,30 @@ async function inChromium() {
     }
     const playing = await page.evaluate((frames) => globalThis.mirlStage.stageFrameBench(frames, true), FRAMES);
     const paused = await page.evaluate((frames) => globalThis.mirlStage.stageFrameBench(frames, false), FRAMES);
-    return { upload, playing, paused, loops };
+    // The browser's processes are this script's children.
+    const parts = await partCosts(process.pid, (part) =>
+      page.evaluate(({ part, frames, box }) => globalThis.mirlStage.drawingPartLoop(part, frames, box.width, box.height), { part, frames: PART_FRAMES, box }),
+    );
+    return { upload, playing, paused, loops, parts };
   } finally {
     await browser.close();
   }
+}
+
+const PART_FRAMES = 240;
+
+/** CPU ms of the process tree per frame for each part of a drawing, run twice in turn; `run` runs one loop. */
+async function partCosts(rootPid, run) {
+  const parts = ['idle', 'ink', 'present', 'present-hidden', 'present-alone', 'upload', 'whole'];
+  const seen = Object.fromEntries(parts.map((part) => [part, []]));
+  for (let pass = 0; pass < 2; pass += 1) {
+    for (const part of parts) {
+      const before = cpuSeconds(processTree(rootPid));
+      const loop = await run(part);
+      seen[part].push((1000 * (cpuSeconds(processTree(rootPid)) - before)) / loop.frames);
+    }
+  }
+  return Object.fromEntries(parts.map((part) => [part, Math.min(...seen[part])]));
 }
 
 function benchLrc() {
@@ -161,7 +184,13 @@ async function inWebKit() {
         ),
       );
     }
-    return { upload, playing, paused, timerStep, loops };
+    const parts = await partCosts(app.pid(), (part) =>
+      app.executeAsync(
+        'window.mirlStage.drawingPartLoop(arguments[0], arguments[1], arguments[2], arguments[3]).then(done, (e) => done({ error: String(e) }));',
+        part, PART_FRAMES, box.width, box.height,
+      ),
+    );
+    return { upload, playing, paused, timerStep, loops, parts };
   } finally {
     await stopAll();
   }
@@ -208,6 +237,18 @@ function printFrames(name, playing, paused, unit) {
   }
 }
 
+function printParts(name, parts) {
+  const over = (part) => parts[part] - parts.idle;
+  console.log(`\n${name}: CPU of the whole process tree per frame, each part of a drawing alone (the least of two runs)`);
+  console.log(`  idle frame loop (baseline) ${ms(parts.idle)}`);
+  console.log(`  ink drawn and rastered     ${ms(over('ink'))} over idle`);
+  console.log(`  quad drawn again           ${ms(over('present'))} over idle`);
+  console.log(`    with the canvas hidden   ${ms(over('present-hidden'))} over idle`);
+  console.log(`    with nothing else shown  ${ms(over('present-alone'))} over idle`);
+  console.log(`  ink uploaded, quad drawn   ${ms(over('upload'))} over idle; the upload alone (the difference of two noisy loops) ${ms(parts.upload - parts.present)}`);
+  console.log(`  a whole drawing            ${ms(over('whole'))} over idle (×${(parts.whole / parts.idle).toFixed(1)} the idle frame)`);
+}
+
 let status = 0;
 const chromium = await inChromium().catch((error) => {
   console.error('Chromium part failed:', error);
@@ -236,4 +277,6 @@ if (webkit) {
   );
 }
 if (chromium) printFrames('Chromium: the stage render call per animation frame', chromium.playing, chromium.paused, 'render per frame');
+if (chromium) printParts('Chromium, SwiftShader', chromium.parts);
+if (webkit) printParts('WebKitGTK window, Mesa on Xvfb', webkit.parts);
 process.exit(status);

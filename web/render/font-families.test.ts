@@ -12,7 +12,7 @@ import {
   type MeasuringContext,
   type SystemFace,
 } from './font-families';
-import { stageFont } from './stage-ink';
+import { stageFont } from './stage-text';
 
 /**
  * A context that lays text out the way a browser picks faces: the first

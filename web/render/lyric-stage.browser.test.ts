@@ -1,3 +1,4 @@
+import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
@@ -18,6 +19,8 @@ interface PageGlobals {
   stage: LyricStage;
   lines: LyricLine[];
 }
+
+const SHOTS = fileURLToPath(new URL('../../out/stage/', import.meta.url));
 
 let browser: Browser;
 let page: Page;
@@ -358,6 +361,117 @@ describe('the lyric stage in Chromium', () => {
   });
 });
 
+describe('the translation subtitle under the current entry', () => {
+  /** Four whole lines three seconds apart. */
+  const WHOLE_LINES: LyricLine[] = ['first line', 'second line', 'third line', 'fourth line'].map((text, i) => ({ time: i * 3, text }));
+  // Under the current entry, where the picture has no ink without a subtitle: below the current
+  // word's glyphs and above the next word's, or below the current line and above the next one.
+  const WORD_BAND: Region = [0.1, 0.61, 0.9, 0.69];
+  const LINE_BAND: Region = [0.1, 0.585, 0.9, 0.66];
+  /** Everything from the top to the bottom of the current entry, which a subtitle leaves alone. */
+  const UPPER: Region = [0, 0, 1, 0.6];
+  const KINDS = [
+    { kind: 'words', lines: WORD_LINES, time: 4.5, band: WORD_BAND },
+    { kind: 'lines', lines: WHOLE_LINES, time: 4, band: LINE_BAND },
+  ];
+
+  beforeEach(async () => {
+    await openPage();
+  });
+
+  /** Disposes the page's stage, if it made one: until then the global of that name is the #stage element. */
+  function disposeStage(): void {
+    ((globalThis as unknown as PageGlobals).stage as Partial<LyricStage> | undefined)?.dispose?.();
+  }
+
+  /** One drawing of the lines, every line given `extra`, on a fresh stage. */
+  async function drawWith(lines: LyricLine[], time: number, extra: Partial<LyricLine>, regions: Region[]): Promise<Frame> {
+    await page.evaluate(disposeStage);
+    await startStage(lines.map((line) => ({ ...line, ...extra })));
+    return render({ time, fresh: true }, regions);
+  }
+
+  test.each(KINDS.flatMap((k) => [
+    { ...k, name: 'a translation', extra: { translation: 'the words, translated' } },
+    { ...k, name: 'a romanisation', extra: { romanisation: 'kotoba no yomi' } },
+    { ...k, name: 'both', extra: { romanisation: 'kotoba no yomi', translation: 'the words, translated' } },
+  ]))('$kind with $name: ink in the band under the current entry, the entry and those above unchanged', async ({ lines, time, band, extra }) => {
+    const plain = await drawWith(lines, time, {}, [band, UPPER, GAP]);
+    const subtitled = await drawWith(lines, time, extra, [band, UPPER, GAP]);
+    expect(plain.drew && subtitled.drew).toBe(true);
+    const [plainBand, plainUpper, plainGap] = plain.stats as [RegionStats, RegionStats, RegionStats];
+    const [subBand, subUpper, subGap] = subtitled.stats as [RegionStats, RegionStats, RegionStats];
+    expect(plainBand.inked).toBe(0);
+    expect(subBand.inked).toBeGreaterThan(400);
+    // Plain accent, no light gradient: only the sung entry is lit.
+    expect(subBand.light).toBe(0);
+    // Centred under the entry, which rests in the middle.
+    expect((subBand.minX + subBand.maxX) / 2).toBeCloseTo(0.5, 1);
+    expect(subUpper).toEqual(plainUpper);
+    // Every line has one, yet the entry above shows none: the gap under it stays empty.
+    expect(subGap.inked).toBe(0);
+    expect(plainGap.inked).toBe(0);
+  });
+
+  test.each(KINDS)('$kind: the romanisation comes first, the translation on a row of its own', async ({ lines, time, band }) => {
+    const roman = { romanisation: 'kotoba no yomi' };
+    const words = { translation: 'the words, translated' };
+    const below: Region = [0, band[1], 1, 1];
+    const [romanOnly] = (await drawWith(lines, time, roman, [band])).stats as [RegionStats];
+    const [wordsOnly] = (await drawWith(lines, time, words, [band])).stats as [RegionStats];
+    const [both, bothBelow] = (await drawWith(lines, time, { ...roman, ...words }, [band, below])).stats as [RegionStats, RegionStats];
+    expect(both).toEqual(romanOnly);
+    expect(wordsOnly).not.toEqual(romanOnly);
+    const [romanBelow] = (await drawWith(lines, time, roman, [below])).stats as [RegionStats];
+    expect(bothBelow.inked).toBeGreaterThan(romanBelow.inked + 300);
+  });
+
+  test('a long translation is wrapped inside the ink, not cut off at its edges', async () => {
+    const translation = Array.from({ length: 12 }, (_, i) => `word${i}`).join(' ');
+    const frame = await drawWith(WORD_LINES, 4.5, { translation }, [WORD_BAND, [0, 0.6, 1, 1]]);
+    const [firstRow, all] = frame.stats as [RegionStats, RegionStats];
+    expect(firstRow.inked).toBeGreaterThan(400);
+    // The ink canvas keeps 90 px either side of 1020 px of text: 0.075 of its width.
+    expect(all.minX).toBeGreaterThan(0.07);
+    expect(all.maxX).toBeLessThan(0.93);
+    expect(firstRow.maxX - firstRow.minX).toBeGreaterThan(0.5);
+  });
+
+  test.each(KINDS)('$kind: blank fields draw the very picture of lines without them', async ({ lines, time }) => {
+    const pictures = await page.evaluate(
+      async ({ lines, time }) => {
+        const g = globalThis as unknown as PageGlobals;
+        const api = g.mirlStage;
+        const picture = async (shown: LyricLine[]): Promise<Fixture.Pixels> => {
+          // Until a stage is made, the global of that name is the #stage element.
+          (g.stage as Partial<LyricStage> | undefined)?.dispose?.();
+          api.setClock(1000);
+          g.stage = api.createLyricStage(document.getElementById('stage') as HTMLElement);
+          await api.settle();
+          g.stage.render(shown, time, 'lens-visual', false, '#ff3030', 'id|Song|Artist', true);
+          return api.readCanvas(document.querySelector('canvas.lyric-canvas') as HTMLCanvasElement);
+        };
+        const plain = await picture(lines);
+        const blank = await picture(lines.map((line) => ({ ...line, translation: '  ', romanisation: '' })));
+        return api.difference(plain, blank, 0);
+      },
+      { lines, time },
+    );
+    expect(pictures.inked).toBeGreaterThan(1000);
+    expect(pictures.max).toBe(0);
+  });
+
+  test('looks right: a screenshot of each kind with both texts', async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    const both = { romanisation: 'kotoba no yomi', translation: 'the words of this line, translated into another language' };
+    for (const { kind, lines, time } of KINDS) {
+      const frame = await drawWith(lines, time, both, [[0, 0.6, 1, 1]]);
+      expect(frame.stats[0]?.inked).toBeGreaterThan(1000);
+      await page.screenshot({ path: `${SHOTS}subtitle-${kind}.png` });
+    }
+  });
+});
+
 /** Where the vertex program puts a point of the ink (fractions from the top left) with `ship` 1. */
 function shipPlace(inkX: number, inkY: number): [number, number] {
   const x = 2 * inkX - 1;
@@ -413,7 +527,7 @@ describe('the bending shaders at known places', () => {
           context.fillStyle = `rgb(${spot.colour.join(',')})`;
           context.fillRect(spot.at[0] * 1200 - 10, spot.at[1] * 675 - 10, 20, 20);
         }
-        const graphics = api.createStageGraphics(ink, 'direct');
+        const graphics = api.createStageGraphics(ink);
         graphics.renderer.setPixelRatio(1);
         graphics.renderer.setSize(756, 425, false);
         graphics.uniforms.lens.value = lens;
@@ -492,7 +606,7 @@ describe('the direct upload against three.js default upload', () => {
         const { canvas: ink, context } = made;
         api.drawInk(context, api.inkFrameAt(lines, 2, 675, style, '#a5cee8', { variationKey: 'p|t|a' }), new Map(), api.createGlowCache());
         const pictures = (['three-default', 'direct'] as const).map((path) => {
-          const graphics = api.createStageGraphics(ink, path);
+          const graphics = api.benchGraphics(ink, path);
           graphics.renderer.setSize(756, 425, false);
           graphics.uniforms.lens.value = lens;
           graphics.uniforms.ship.value = ship;

@@ -5,7 +5,8 @@
  * blurs stays the same for dozens of frames. The glow is cast once into a
  * canvas of its own, as the shadow alone, and laid under the text from there.
  */
-import { rowOffsets, type Glow, type GlowPainter, type InkContext } from './stage-ink';
+import type { Glow, GlowPainter, InkContext } from './stage-ink';
+import { rowOffsets } from './stage-text';
 
 /**
  * Glows kept: the one in use and the one before it, for a scale that swings back across a step.
@@ -95,9 +96,9 @@ export function createGlowCache(): GlowPainter {
     kept.set(key, found);
     // A blur has nothing sharp for smoothing to keep, and the unsmoothed draw of a turned image
     // costs less than half as much (about 0.2 against 0.5 ms for a word in WebKitGTK).
+    // The entry's restore turns smoothing back on.
     context.imageSmoothingEnabled = false;
     const { canvas, centreX, centreY, scale } = found;
     context.drawImage(canvas, -centreX / scale, -centreY / scale, canvas.width / scale, canvas.height / scale);
-    context.imageSmoothingEnabled = true;
   };
 }

@@ -1,7 +1,11 @@
 import { describe, expect, test } from 'vitest';
 import type { LyricLine } from '../lyrics/model';
-import { drawInk, stageFont, type Glow, type InkContext, type InkFrame, type SplitCache, type MeasureCache } from './stage-ink';
+import type { InkFrame } from './stage-frame';
+import { drawInk, type Glow, type InkContext, type SplitCache } from './stage-ink';
 import { animatedIndex, blendedOffset, entryScale, expandStageEntries, type StageEntry } from './stage-math';
+import type { StageOptions } from './stage-options';
+import { subtitleFont } from './stage-subtitle';
+import { stageFont, type MeasureCache } from './stage-text';
 
 interface State {
   font: string;
@@ -112,13 +116,16 @@ class RecordingContext {
 const H = 1000;
 const COLOUR = '#a5cee8';
 
-function frameFor(lines: LyricLine[], time: number, over: Partial<InkFrame> = {}): InkFrame {
+/** A frame's own fields and its options, any of them changed. */
+type FrameChange = Partial<Omit<InkFrame, 'options'>> & Partial<StageOptions>;
+
+function frameFor(lines: LyricLine[], time: number, over: FrameChange = {}): InkFrame {
+  const { style = 'lens', reducedMotion = false, colour = COLOUR, variationKey = 'key', adaptive = true, immersive = false, ...own } = over;
   const entries = expandStageEntries(lines);
   let current = -1;
   entries.forEach((e, i) => {
     if (e.time <= time) current = i;
   });
-  const reducedMotion = over.reducedMotion ?? false;
   const entry = entries[current];
   return {
     height: H,
@@ -128,16 +135,12 @@ function frameFor(lines: LyricLine[], time: number, over: Partial<InkFrame> = {}
     current,
     animated: animatedIndex(entries, current, time, reducedMotion),
     time,
-    style: 'lens',
-    reducedMotion,
-    colour: COLOUR,
-    variationKey: 'key',
-    adaptive: true,
-    immersive: false,
     phrase: entries[Math.max(0, current)]?.phrase ?? 0,
     blend: 1,
     sounding: entry !== undefined && time >= entry.time && (entry.end === undefined || time < entry.end),
-    ...over,
+    subtitle: [],
+    options: { style, reducedMotion, colour, variationKey, adaptive, immersive },
+    ...own,
   };
 }
 
@@ -204,7 +207,7 @@ describe('drawInk', () => {
       const entry = frame.entries[i] as StageEntry;
       const d = i - frame.animated;
       const size = 0.17 * H * entryScale(entry, frame.time, false, frame.entries[i + 1]?.time);
-      const offset = blendedOffset(i, frame.animated, 'lens', false, 'key', frame.phrase, true, 1);
+      const offset = blendedOffset(i, frame.animated, frame.phrase, 1, frame.options);
       const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / (entry.text.length * size * 0.5));
       const ops = opsOf(mark);
       // One font for every size a word grows through, so growth never asks the browser for a new one.
@@ -378,4 +381,98 @@ describe('drawInk', () => {
     const ys = draw(frame).texts().map((t) => opsOf(t).y);
     expect(ys).toEqual([0.52 * H - H * 0.3, 0.52 * H, 0.52 * H + H * 0.23, 0.52 * H + 2 * H * 0.23].map((y) => expect.closeTo(y, 9)));
   });
+
+  describe('the subtitle', () => {
+    /** The subtitle's marks: every text drawn in its upright face. */
+    const subtitleMarks = (context: RecordingContext): Mark[] => context.texts().filter((t) => !t.state.font.startsWith('italic'));
+    /** Frame of a subtitle mark: the entry's place and turn, its depth, the drop below the entry, and the glyph scale. */
+    function subtitleOps(mark: Mark): { x: number; y: number; rotation: number; depth: number; top: number; glyph: number } {
+      const [translate, rotate, depth, down, glyph] = mark.state.ops.map((op) => op.split(' ').slice(1).map(Number));
+      return {
+        x: translate?.[0] ?? NaN,
+        y: translate?.[1] ?? NaN,
+        rotation: rotate?.[0] ?? NaN,
+        depth: depth?.[0] ?? NaN,
+        top: down?.[1] ?? NaN,
+        glyph: glyph?.[0] ?? NaN,
+      };
+    }
+
+    test.each([
+      { name: 'sounding', time: 4.05, alpha: () => 1 },
+      { name: 'past its end', time: 5.8, alpha: (d: number) => 1 - 0.24 * Math.abs(d) },
+    ])('under the current entry, upright at 0.4 of its size, with its alpha ($name)', ({ time, alpha }) => {
+      const frame = { ...frameFor(WORDS, time), subtitle: ['deux'] };
+      const context = draw(frame);
+      const entry = context.texts().find((t) => t.text === 'two') as Mark;
+      const marks = subtitleMarks(context);
+      expect(marks.map((m) => m.text)).toEqual(['deux']);
+      const mark = marks[0] as Mark;
+      expect(mark.state.font).toBe(subtitleFont(Math.round(0.4 * 0.17 * H)));
+      const ops = subtitleOps(mark);
+      const place = opsOf(entry);
+      expect([ops.x, ops.y, ops.rotation]).toEqual([place.x, place.y, place.rotation]);
+      expect(fontPixels(mark) * ops.glyph).toBeCloseTo(0.4 * drawnSize(entry), 9);
+      // Below the entry's row, as far as its half height reaches at its fit.
+      expect(ops.top).toBeCloseTo(drawnSize(entry) * 0.58 * (place.scale / ops.depth), 9);
+      expect(mark.args[1]).toBeGreaterThan(0);
+      expect(mark.state.fillStyle).toBe(COLOUR);
+      expect(mark.state.globalAlpha).toBeCloseTo(alpha(2 - frame.animated), 9);
+      // Drawn right after its entry's text, so nothing of the entry's own drawing changes.
+      expect(context.marks[context.marks.indexOf(entry) + 1]).toBe(mark);
+    });
+
+    test('romanisation and translation each start their own rows, wrapped to 1000 px at the largest size', () => {
+      const translation = 'every word of this translation goes on and on until it needs three rows at least';
+      const frame = { ...frameFor(WORDS, 4.05), subtitle: ['romaji', translation] };
+      const marks = subtitleMarks(draw(frame));
+      const rows = marks.map((m) => m.text ?? '');
+      expect(rows[0]).toBe('romaji');
+      expect(rows.slice(1).join(' ')).toBe(translation);
+      expect(rows.length).toBeGreaterThanOrEqual(4);
+      // 0.5 of the font's size a character, at the peak size 0.4 × 0.17 H × 1.3.
+      const peak = 0.4 * 0.17 * H * 1.3;
+      for (const row of rows) expect(row.length * 0.5 * peak).toBeLessThanOrEqual(1000);
+      const ys = marks.map((m) => m.args[1] ?? NaN);
+      ys.slice(1).forEach((y, r) => expect(y - (ys[r] ?? NaN)).toBeCloseTo(1.2 * fontPixels(marks[0] as Mark), 9));
+    });
+
+    const LINES: LyricLine[] = ['first line', 'second line', 'third line', 'fourth line'].map((text, i) => ({ time: i * 3, text }));
+
+    test.each([
+      // Words sit closer than their own height: the rows push the words below down by all they need.
+      { name: 'words, two rows', lines: WORDS, time: 5, subtitle: ['deux', 'two'], room: () => 0 },
+      // A short line leaves 0.30 H less its own height (1.16 × its size) free: rows fill that first.
+      { name: 'a line, one row', lines: LINES, time: 4, subtitle: ['deux'], room: (size: number) => 0.3 * H - 1.16 * size },
+      { name: 'a line, four rows', lines: LINES, time: 4, subtitle: ['un', 'deux', 'trois', 'quatre'], room: (size: number) => 0.3 * H - 1.16 * size },
+    ])('entries from the current one down make room for it, those above stay: $name', ({ lines, time, subtitle, room }) => {
+      const frame = frameFor(lines, time);
+      const plain = draw(frame).texts();
+      const context = draw({ ...frame, subtitle });
+      const marks = subtitleMarks(context);
+      const size = fontPixels(marks[0] as Mark) * subtitleOps(marks[0] as Mark).glyph;
+      const current = plain[frame.current - frame.first] as Mark;
+      // The rows and half a row of air.
+      const drop = Math.max(0, (subtitle.length + 0.5) * 1.2 * size - room(drawnSize(current)));
+      if (subtitle.length === 4) expect(drop).toBeGreaterThan(0);
+      const drawn = context.texts().filter((t) => t.state.font.startsWith('italic'));
+      expect(drawn.map((t) => t.text)).toEqual(plain.map((t) => t.text));
+      drawn.forEach((mark, k) => {
+        const before = plain[k] as Mark;
+        const moved = k + frame.first > frame.current ? drop : 0;
+        expect(opsOf(mark).y, mark.text).toBeCloseTo(opsOf(before).y + moved, 9);
+        const seen = (m: Mark): unknown[] => [m.args, m.state.font, m.state.globalAlpha, m.state.shadowBlur, opsOf(m).x, opsOf(m).rotation, opsOf(m).scale];
+        expect(seen(mark)).toEqual(seen(before));
+      });
+    });
+
+    test('a frame without one draws exactly what it drew before subtitles existed', () => {
+      const frame = frameFor(WORDS, 4.05);
+      expect(frame.subtitle).toEqual([]);
+      const context = draw(frame);
+      expect(subtitleMarks(context)).toEqual([]);
+      expect(context.marks.map((m) => m.call)).toEqual(['fillText', 'fillText', 'glow', 'fillText', 'fillText', 'fillText']);
+    });
+  });
 });
+

@@ -4,30 +4,35 @@
  * and a featured word's orbit. Only the 2D context is touched, so a recording
  * fake can stand in for it.
  */
-import { currentFontStacks } from './font-families';
+import type { InkFrame } from './stage-frame';
+import type { DrawnEntry } from './stage-hit';
 import {
   blendedOffset,
+  clamp,
   entryScale,
   isShortEntry,
   orbitPhase,
   orbitRuns,
+  ROW_LIMIT_PX,
   splitRows,
   stageLabel,
+  type EntryOffset,
   type StageEntry,
 } from './stage-math';
-import type { DrawnEntry } from './stage-hit';
+import {
+  measureIn,
+  rowOffsets,
+  stageFont,
+  useFont,
+  type FontInUse,
+  type MeasureCache,
+  type TextExtent,
+  type TextMeasure,
+} from './stage-text';
+import { SUBTITLE_ROW_STEP, SUBTITLE_SCALE, subtitleFont, wrapRows } from './stage-subtitle';
 
 /** Width of the ink canvas; its height follows the stage canvas's aspect. */
 export const INK_WIDTH = 1200;
-
-/**
- * The stage's font at a size. Its families are the page's stage stack: the
- * bundled Inter follows the Segoe faces so the canvas looks alike where they
- * are missing, and the symbol face covers the glyphs Inter lacks.
- */
-export function stageFont(size: number): string {
-  return `italic 750 ${size}px ${currentFontStacks().stage}`;
-}
 
 /** The part of the 2D context the ink drawing uses. */
 export type InkContext = Pick<
@@ -77,27 +82,6 @@ export function createInkCanvas(
   return context ? { canvas, context } : null;
 }
 
-/** Everything one ink frame shows, computed by the stage before drawing. */
-export interface InkFrame {
-  height: number;
-  entries: readonly StageEntry[];
-  first: number;
-  last: number;
-  current: number;
-  animated: number;
-  time: number;
-  style: string;
-  reducedMotion: boolean;
-  colour: string;
-  variationKey: string;
-  adaptive: boolean;
-  immersive: boolean;
-  /** The current entry's phrase. */
-  phrase: number;
-  blend: number;
-  sounding: boolean;
-}
-
 /** The glow under a sounding text: its rows as drawn at the context's origin, and the shadow it casts. */
 export interface Glow {
   rows: readonly string[];
@@ -113,57 +97,18 @@ export interface Glow {
   scale: number;
 }
 
-/** Lays the glow of a text under it, in the context's current frame, as the text's own shadow would fall. */
+/**
+ * Lays the glow of a text under it, in the context's current frame, as the text's own shadow
+ * would fall. It is called inside the entry's saved state, so what it sets ends with the entry.
+ */
 export type GlowPainter = (context: InkContext, glow: Glow) => void;
 
-/** The rows' offsets from the text's middle: centred on it, `rowStep` apart. */
-export function rowOffsets(count: number, rowStep: number): number[] {
-  return Array.from({ length: count }, (_, r) => (r - (count - 1) / 2) * rowStep);
-}
-
-/** Drawn rows of whole-line texts; valid for one ink height and font. */
+/** Drawn rows of whole-line texts and of subtitles; valid for one ink height and font. */
 export type SplitCache = Map<string, string[]>;
 
-/** How far a row's glyphs reach from its middle, as measureText reports them for centred text. */
-export interface TextExtent {
-  left: number;
-  right: number;
-  ascent: number;
-  descent: number;
-}
-
-/** A text's advance width and how far its glyphs reach, as drawn: centred both ways. */
-export type TextMeasure = TextExtent & { width: number };
-
-/**
- * Measures of texts by font and text, valid while the page's fonts stay as they are. WebKitGTK
- * shapes the text anew on every measureText: a third of an ink frame for the window's texts, and
- * several milliseconds for a text it has not shaped before.
- */
-export type MeasureCache = Map<string, TextMeasure>;
-
-/** Enough for the texts of many tracks; past it the cache starts again. */
-const MEASURES_KEPT = 2048;
-
-function measureIn(context: InkContext, measures: MeasureCache, font: string, text: string): TextMeasure {
-  const key = `${font}\n${text}`;
-  let measure = measures.get(key);
-  if (measure === undefined) {
-    if (measures.size >= MEASURES_KEPT) measures.clear();
-    const metrics = context.measureText(text);
-    measure = {
-      width: metrics.width,
-      left: metrics.actualBoundingBoxLeft,
-      right: metrics.actualBoundingBoxRight,
-      ascent: metrics.actualBoundingBoxAscent,
-      descent: metrics.actualBoundingBoxDescent,
-    };
-    measures.set(key, measure);
-  }
-  return measure;
-}
-
 const ORBIT_TURN = -0.18;
+/** The largest an entry grows: texts are cut into rows at this size, so rows stay put while it grows. */
+const PEAK_SCALE = 1.3;
 
 /** Draws one frame; where each entry went is written into `drawn`, so a click can find it. */
 export function drawInk(
@@ -178,12 +123,24 @@ export function drawInk(
   context.clearRect(0, 0, INK_WIDTH, h);
   context.textAlign = 'center';
   context.textBaseline = 'middle';
+  // Every entry and subtitle is drawn in the accent inside its own saved state, which the
+  // restore after it brings back: set once here rather than parsed again for each.
+  context.fillStyle = frame.options.colour;
   drawn.length = 0;
-  // Setting a font makes the canvas parse it again, even the same one; entries of a kind share theirs.
+  // Entries of a kind share their font, which the context is then given once.
   const tools: EntryTools = { splitCache, measures, glows, fontInUse: { font: '' } };
+  const subtitle = layOutSubtitle(context, frame, tools);
   for (let i = frame.first; i <= frame.last; i += 1) {
     const entry = frame.entries[i];
-    if (entry) drawn.push(drawEntry(context, frame, tools, entry, i));
+    if (!entry) continue;
+    // The entries from the current one down make room for its subtitle, the one sliding in gradually.
+    const drop = subtitle && i >= frame.current ? subtitle.drop * clamp(i - frame.animated, 0, 1) : 0;
+    const layout = layOut(context, frame, tools, entry, i);
+    layout.y += drop;
+    const lit = i === frame.current && frame.sounding;
+    paintEntry(context, frame, tools, entry, layout, lit);
+    if (subtitle && i === frame.current) paintSubtitle(context, frame, tools, layout, subtitle, lit);
+    drawn.push(drawnPlace(entry, layout));
   }
 }
 
@@ -192,82 +149,116 @@ interface EntryTools {
   splitCache: SplitCache;
   measures: MeasureCache;
   glows: GlowPainter;
-  fontInUse: { font: string };
+  fontInUse: FontInUse;
 }
 
-function useFont(context: InkContext, fontInUse: { font: string }, font: string): void {
-  if (fontInUse.font === font) return;
-  context.font = font;
-  fontInUse.font = font;
+/** Where and how large one entry is drawn, and in which rows. */
+interface EntryLayout {
+  /** Distance from the animated index, in entries. */
+  d: number;
+  y: number;
+  /** The text's size, grown by the entry's scale. */
+  size: number;
+  /** The whole-pixel size of the font, and the scale that takes it to `size`. */
+  fontSize: number;
+  glyphScale: number;
+  font: string;
+  label: string;
+  rows: string[];
+  extents: TextMeasure[];
+  /** The widest row at `size`. */
+  widest: number;
+  offset: EntryOffset;
+  fit: number;
 }
 
-function drawEntry(context: InkContext, frame: InkFrame, tools: EntryTools, entry: StageEntry, i: number): DrawnEntry {
-  const { measures, glows, fontInUse } = tools;
+/** An entry's text size before it grows: short words large, lines and long words smaller. */
+function baseSizeOf(entry: StageEntry, h: number): number {
+  return isShortEntry(entry) ? 0.17 * h : 0.105 * h;
+}
+
+/** How far apart entries of this kind sit. */
+function entryStep(entry: StageEntry, h: number): number {
+  return h * (entry.line ? 0.3 : 0.23);
+}
+
+/** How far the entry's rows reach either side of its middle, in its frame before its depth. */
+function halfHeightOf(layout: EntryLayout): number {
+  return ((layout.rows.length * layout.size * 1.16) / 2) * layout.fit;
+}
+
+function layOut(context: InkContext, frame: InkFrame, tools: EntryTools, entry: StageEntry, i: number): EntryLayout {
+  const { options } = frame;
   const h = frame.height;
   const d = i - frame.animated;
-  const y = 0.52 * h + d * h * (entry.line ? 0.3 : 0.23);
-  const nextTime = frame.entries[i + 1]?.time;
-  const baseSize = isShortEntry(entry) ? 0.17 * h : 0.105 * h;
-  const size = baseSize * entryScale(entry, frame.time, frame.reducedMotion, nextTime);
+  const baseSize = baseSizeOf(entry, h);
+  const size = baseSize * entryScale(entry, frame.time, options.reducedMotion, frame.entries[i + 1]?.time);
   // One font per kind of entry, in whole pixels, and a scale makes up the size. Each new font size
   // costs WebKitGTK a font lookup of several milliseconds and stays in its caches for good, so a
   // font that followed a growing word would stall frames and grow memory.
   const fontSize = Math.max(1, Math.round(baseSize));
   const glyphScale = size / fontSize;
-  const label = stageLabel(entry.text, frame.style);
-  const offset = blendedOffset(
-    i,
-    frame.animated,
-    frame.style,
-    frame.reducedMotion,
-    frame.variationKey,
-    frame.phrase,
-    frame.adaptive,
-    frame.blend,
-  );
+  const label = stageLabel(entry.text, options.style);
+  const offset = blendedOffset(i, frame.animated, frame.phrase, frame.blend, options);
   const rows = rowsFor(context, tools, entry, label, h);
   const font = stageFont(fontSize);
-  useFont(context, fontInUse, font);
-  const extents = rows.map((row) => measureIn(context, measures, font, row));
+  useFont(context, tools.fontInUse, font);
+  const extents = rows.map((row) => measureIn(context, tools.measures, font, row));
   const widest = glyphScale * Math.max(...extents.map((extent) => extent.width));
   const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / Math.max(1, widest));
+  const y = 0.52 * h + d * entryStep(entry, h);
+  return { d, y, size, fontSize, glyphScale, font, label, rows, extents, widest, offset, fit };
+}
 
+function paintEntry(context: InkContext, frame: InkFrame, tools: EntryTools, entry: StageEntry, layout: EntryLayout, lit: boolean): void {
+  const { offset, fit, glyphScale, rows, fontSize } = layout;
   context.save();
-  context.translate(INK_WIDTH / 2 + offset.x, y);
+  context.translate(INK_WIDTH / 2 + offset.x, layout.y);
   context.rotate(offset.rotation);
   context.scale(fit * offset.depth, fit * offset.depth);
-  context.globalAlpha = Math.max(0, 1 - 0.24 * Math.abs(d));
-  context.fillStyle = frame.colour;
-  const lit = i === frame.current && frame.sounding;
-  if (lit) {
-    context.globalAlpha = 1;
-    if (entry.end !== undefined && orbitRuns(entry, true, frame.adaptive, frame.reducedMotion, frame.immersive)) {
-      drawOrbit(context, frame, entry.time, entry.end, glyphScale * measureIn(context, measures, font, label).width, size);
-    }
-    const gradient = context.createLinearGradient(-0.7 * size, -0.5 * size, 0.7 * size, 0.5 * size);
-    gradient.addColorStop(0, frame.colour);
-    gradient.addColorStop(0.5, '#f4fbff');
-    gradient.addColorStop(1, frame.colour);
-    context.fillStyle = gradient;
-  }
+  context.globalAlpha = Math.max(0, 1 - 0.24 * Math.abs(layout.d));
+  if (lit) lightUp(context, frame, tools, entry, layout);
   context.scale(glyphScale, glyphScale);
   const rowStep = fontSize * 1.16;
-  const blur = frame.reducedMotion ? 0 : frame.immersive ? 18 : 9;
-  const scale = fit * offset.depth * glyphScale;
-  if (lit && blur > 0) glows(context, { rows, extents, font, rowStep, colour: frame.colour, blur, scale });
+  const { reducedMotion, immersive, colour } = frame.options;
+  const blur = reducedMotion ? 0 : immersive ? 18 : 9;
+  if (lit && blur > 0) {
+    const scale = fit * offset.depth * glyphScale;
+    tools.glows(context, { rows, extents: layout.extents, font: layout.font, rowStep, colour, blur, scale });
+  }
   const offsets = rowOffsets(rows.length, rowStep);
   rows.forEach((row, r) => {
     context.fillText(row, 0, offsets[r] ?? 0);
   });
   context.restore();
+}
+
+/** The sounding entry: full alpha, its orbit when featured, and the light gradient. */
+function lightUp(context: InkContext, frame: InkFrame, tools: EntryTools, entry: StageEntry, layout: EntryLayout): void {
+  const { size, glyphScale, font, label } = layout;
+  const { colour } = frame.options;
+  context.globalAlpha = 1;
+  if (entry.end !== undefined && orbitRuns(entry, true, frame.options)) {
+    const labelWidth = glyphScale * measureIn(context, tools.measures, font, label).width;
+    drawOrbit(context, frame, entry.time, entry.end, labelWidth, size);
+  }
+  const gradient = context.createLinearGradient(-0.7 * size, -0.5 * size, 0.7 * size, 0.5 * size);
+  gradient.addColorStop(0, colour);
+  gradient.addColorStop(0.5, '#f4fbff');
+  gradient.addColorStop(1, colour);
+  context.fillStyle = gradient;
+}
+
+function drawnPlace(entry: StageEntry, layout: EntryLayout): DrawnEntry {
+  const { offset, fit } = layout;
   return {
     time: entry.time,
     x: INK_WIDTH / 2 + offset.x,
-    y,
+    y: layout.y,
     rotation: offset.rotation,
     scale: fit * offset.depth,
-    halfWidth: widest / 2,
-    halfHeight: (rows.length * size * 1.16) / 2,
+    halfWidth: layout.widest / 2,
+    halfHeight: (layout.rows.length * layout.size * 1.16) / 2,
   };
 }
 
@@ -277,26 +268,92 @@ function rowsFor(context: InkContext, tools: EntryTools, entry: StageEntry, labe
   const cached = splitCache.get(label);
   if (cached) return cached;
   if (!entry.line) return [label];
-  useFont(context, tools.fontInUse, stageFont(0.105 * h * 1.3));
+  useFont(context, tools.fontInUse, stageFont(0.105 * h * PEAK_SCALE));
   const rows = splitRows(label, (text) => context.measureText(text).width);
   splitCache.set(label, rows);
   return rows;
 }
 
+/** The current entry's subtitle in this frame. */
+interface SubtitleLayout {
+  font: string;
+  fontSize: number;
+  rows: string[];
+  /** The drawn size of its text. */
+  size: number;
+  /** How far the entries below move down to make room for it. */
+  drop: number;
+}
+
+function layOutSubtitle(context: InkContext, frame: InkFrame, tools: EntryTools): SubtitleLayout | null {
+  const entry = frame.entries[frame.current];
+  if (frame.subtitle.length === 0 || !entry) return null;
+  const own = layOut(context, frame, tools, entry, frame.current);
+  const baseSize = SUBTITLE_SCALE * baseSizeOf(entry, frame.height);
+  const size = SUBTITLE_SCALE * own.size;
+  // Whole pixels, as for the entries' fonts, and a scale makes up the size.
+  const fontSize = Math.max(1, Math.round(baseSize));
+  const font = subtitleFont(fontSize);
+  useFont(context, tools.fontInUse, font);
+  const limit = (ROW_LIMIT_PX * fontSize) / (baseSize * PEAK_SCALE);
+  const rows = frame.subtitle.flatMap((text) => subtitleRows(context, tools, font, text, limit));
+  // The entries below move only as far as the rows (and half a row of air) need beyond the room
+  // the usual spacing leaves, taking the next entry to be as tall as this one.
+  const depth = own.offset.depth;
+  const room = Math.max(0, entryStep(entry, frame.height) - 2 * halfHeightOf(own) * depth);
+  const needed = (rows.length + 0.5) * SUBTITLE_ROW_STEP * size * depth;
+  return { font, fontSize, rows, size, drop: Math.max(0, needed - room) };
+}
+
+/** A subtitle text's rows, from the cache or wrapped to `limit` in the context's font. */
+function subtitleRows(context: InkContext, tools: EntryTools, font: string, text: string, limit: number): string[] {
+  // Labels are trimmed, so no whole line's key starts with a line break.
+  const key = `\n${font}\n${text}`;
+  const cached = tools.splitCache.get(key);
+  if (cached) return cached;
+  const rows = wrapRows(text, (row) => context.measureText(row).width, limit);
+  tools.splitCache.set(key, rows);
+  return rows;
+}
+
+/** The subtitle under its entry, upright, in the entry's place and turn and with its alpha. */
+function paintSubtitle(context: InkContext, frame: InkFrame, tools: EntryTools, layout: EntryLayout, subtitle: SubtitleLayout, lit: boolean): void {
+  const { offset } = layout;
+  const glyphScale = subtitle.size / subtitle.fontSize;
+  useFont(context, tools.fontInUse, subtitle.font);
+  const widths = subtitle.rows.map((row) => measureIn(context, tools.measures, subtitle.font, row).width);
+  const fit = Math.min(1, (1020 - 2 * Math.abs(offset.x)) / Math.max(1, glyphScale * Math.max(...widths)));
+  // Below the entry's own rows as they are drawn.
+  const top = halfHeightOf(layout);
+  context.save();
+  context.translate(INK_WIDTH / 2 + offset.x, layout.y);
+  context.rotate(offset.rotation);
+  context.scale(offset.depth, offset.depth);
+  context.translate(0, top);
+  context.scale(glyphScale * fit, glyphScale * fit);
+  context.globalAlpha = lit ? 1 : Math.max(0, 1 - 0.24 * Math.abs(layout.d));
+  const rowStep = SUBTITLE_ROW_STEP * subtitle.fontSize;
+  subtitle.rows.forEach((row, r) => {
+    context.fillText(row, 0, (r + 0.5) * rowStep);
+  });
+  context.restore();
+}
+
 function drawOrbit(context: InkContext, frame: InkFrame, start: number, end: number, labelWidth: number, size: number): void {
   const { fade, theta } = orbitPhase(frame.time, start, end);
+  const { colour } = frame.options;
   const rx = labelWidth * 0.56 + 22;
   const ry = size * 0.58;
   context.save();
   context.globalAlpha = fade * 0.65;
-  context.strokeStyle = frame.colour;
+  context.strokeStyle = colour;
   context.lineWidth = 1.2;
   context.beginPath();
   context.ellipse(0, 0, rx, ry, ORBIT_TURN, 0, Math.PI * 2);
   context.stroke();
   context.rotate(ORBIT_TURN);
   context.fillStyle = '#ffffff';
-  context.shadowColor = frame.colour;
+  context.shadowColor = colour;
   context.shadowBlur = 18;
   context.beginPath();
   context.arc(Math.cos(theta) * rx, Math.sin(theta) * ry, 3.5, 0, Math.PI * 2);

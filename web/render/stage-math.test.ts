@@ -26,8 +26,14 @@ import {
   type StageEntry,
   type VariationFamily,
 } from './stage-math';
+import type { StageOptions } from './stage-options';
 
 const SLOT = 1000 / 60;
+
+/** Options of a windowed, adaptive stage in full motion, with some changed. */
+function options(over: Partial<StageOptions> = {}): StageOptions {
+  return { style: 'lens', reducedMotion: false, colour: '#a5cee8', variationKey: 'id|title|artist', adaptive: true, immersive: false, ...over };
+}
 
 function word(time: number, text: string, end?: number): { time: number; text: string; end?: number } {
   return end === undefined ? { time, text } : { time, text, end };
@@ -242,13 +248,13 @@ describe('entryOffset', () => {
     const before = entryOffset(4, 3.5, 'lens', false, key, 2, true);
     const now = entryOffset(4, 3.5, 'lens', false, key, 3, true);
     for (const blend of [0, 0.3, 1]) {
-      const mixed = blendedOffset(4, 3.5, 'lens', false, key, 3, true, blend);
+      const mixed = blendedOffset(4, 3.5, 3, blend, options({ variationKey: key }));
       expect(mixed.x).toBeCloseTo(before.x + (now.x - before.x) * blend, 9);
       expect(mixed.rotation).toBeCloseTo(before.rotation + (now.rotation - before.rotation) * blend, 9);
       expect(mixed.depth).toBeCloseTo(before.depth + (now.depth - before.depth) * blend, 9);
     }
     // Phrase 0 has no previous phrase: it blends with itself.
-    expect(blendedOffset(1, 0.5, 'lens', false, key, 0, true, 0.2)).toEqual(entryOffset(1, 0.5, 'lens', false, key, 0, true));
+    expect(blendedOffset(1, 0.5, 0, 0.2, options({ variationKey: key }))).toEqual(entryOffset(1, 0.5, 'lens', false, key, 0, true));
   });
 });
 
@@ -314,14 +320,10 @@ describe('redrawKey', () => {
     scales: [1, 1.3, 1],
     sounding: true,
     orbitTime: undefined,
-    style: 'lens',
-    reducedMotion: false,
-    colour: '#a5cee8',
-    variationKey: 'id|title|artist',
-    adaptive: true,
-    immersive: false,
+    subtitle: ['romaji', 'translation'],
+    options: options(),
   };
-  const changes: { name: string; part: Partial<RedrawKeyParts>; differs: boolean }[] = [
+  const changes: { name: string; part: Partial<RedrawKeyParts>; option?: Partial<StageOptions>; differs: boolean }[] = [
     { name: 'current', part: { current: 4 }, differs: true },
     { name: 'animated index at the 4th decimal', part: { animated: 2.5001 }, differs: true },
     { name: 'animated index below the 4th decimal', part: { animated: 2.50004 }, differs: false },
@@ -332,16 +334,19 @@ describe('redrawKey', () => {
     { name: 'one entry fewer', part: { scales: [1, 1.3] }, differs: true },
     { name: 'sounding', part: { sounding: false }, differs: true },
     { name: 'orbit time appears', part: { orbitTime: 12 }, differs: true },
-    { name: 'style', part: { style: 'ship' }, differs: true },
-    { name: 'reduced motion', part: { reducedMotion: true }, differs: true },
-    { name: 'colour', part: { colour: '#ffffff' }, differs: true },
-    { name: 'variation key', part: { variationKey: 'id|title|other' }, differs: true },
-    { name: 'motion mode', part: { adaptive: false }, differs: true },
-    { name: 'immersive', part: { immersive: true }, differs: true },
-    { name: 'a free text cannot pass for its neighbour', part: { style: 'lens","#a5cee8', colour: '' }, differs: true },
+    { name: 'the subtitle\'s text', part: { subtitle: ['romaji', 'translated'] }, differs: true },
+    { name: 'a subtitle row gone', part: { subtitle: ['romaji'] }, differs: true },
+    { name: 'subtitle rows cannot pass for one another', part: { subtitle: ['romaji","translation'] }, differs: true },
+    { name: 'style', part: {}, option: { style: 'ship' }, differs: true },
+    { name: 'reduced motion', part: {}, option: { reducedMotion: true }, differs: true },
+    { name: 'colour', part: {}, option: { colour: '#ffffff' }, differs: true },
+    { name: 'variation key', part: {}, option: { variationKey: 'id|title|other' }, differs: true },
+    { name: 'motion mode', part: {}, option: { adaptive: false }, differs: true },
+    { name: 'immersive', part: {}, option: { immersive: true }, differs: true },
+    { name: 'a free text cannot pass for its neighbour', part: {}, option: { style: 'lens","#a5cee8', colour: '' }, differs: true },
   ];
-  test.each(changes)('$name', ({ part, differs }) => {
-    expect(redrawKey({ ...base, ...part }) !== redrawKey(base)).toBe(differs);
+  test.each(changes)('$name', ({ part, option, differs }) => {
+    expect(redrawKey({ ...base, ...part, options: options(option) }) !== redrawKey(base)).toBe(differs);
   });
 
   test('orbit time counts to the millisecond', () => {
@@ -379,13 +384,13 @@ describe('window, sounding and orbit', () => {
 
   test('the orbit runs only for a sounding featured word in adaptive, full motion, windowed', () => {
     const featured = entry(1, 3, { featured: true });
-    expect(orbitRuns(featured, true, true, false, false)).toBe(true);
-    expect(orbitRuns(entry(1, 3), true, true, false, false)).toBe(false);
-    expect(orbitRuns(featured, false, true, false, false)).toBe(false);
-    expect(orbitRuns(featured, true, false, false, false)).toBe(false);
-    expect(orbitRuns(featured, true, true, true, false)).toBe(false);
-    expect(orbitRuns(featured, true, true, false, true)).toBe(false);
-    expect(orbitRuns(undefined, true, true, false, false)).toBe(false);
+    expect(orbitRuns(featured, true, options())).toBe(true);
+    expect(orbitRuns(entry(1, 3), true, options())).toBe(false);
+    expect(orbitRuns(featured, false, options())).toBe(false);
+    expect(orbitRuns(featured, true, options({ adaptive: false }))).toBe(false);
+    expect(orbitRuns(featured, true, options({ reducedMotion: true }))).toBe(false);
+    expect(orbitRuns(featured, true, options({ immersive: true }))).toBe(false);
+    expect(orbitRuns(undefined, true, options())).toBe(false);
   });
 
   test.each([

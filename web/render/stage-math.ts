@@ -4,6 +4,7 @@
  * no three.js here, so every number can be checked alone.
  */
 import type { LyricLine } from '../lyrics/model';
+import type { StageOptions } from './stage-options';
 
 /** One drawable item: a timed word, or a whole line that has no word timings. */
 export interface StageEntry {
@@ -206,16 +207,8 @@ export function phraseStart(lines: readonly LyricLine[], phrase: number): number
 }
 
 /** The entry offset between the previous phrase's shape and the current one's. */
-export function blendedOffset(
-  i: number,
-  animated: number,
-  style: string,
-  reducedMotion: boolean,
-  variationKey: string,
-  phrase: number,
-  adaptive: boolean,
-  blend: number,
-): EntryOffset {
+export function blendedOffset(i: number, animated: number, phrase: number, blend: number, options: StageOptions): EntryOffset {
+  const { style, reducedMotion, variationKey, adaptive } = options;
   const now = entryOffset(i, animated, style, reducedMotion, variationKey, phrase, adaptive);
   const before = entryOffset(i, animated, style, reducedMotion, variationKey, Math.max(0, phrase - 1), adaptive);
   return {
@@ -262,12 +255,9 @@ export interface RedrawKeyParts {
   sounding: boolean;
   /** The time, only while a featured word's orbit runs; otherwise undefined. */
   orbitTime: number | undefined;
-  style: string;
-  reducedMotion: boolean;
-  colour: string;
-  variationKey: string;
-  adaptive: boolean;
-  immersive: boolean;
+  /** The texts under the current entry. */
+  subtitle: readonly string[];
+  options: StageOptions;
 }
 
 // Integers after rounding, so -0.00001 and 0 give the same text.
@@ -277,6 +267,7 @@ function fixed(value: number, decimals: number): number {
 }
 
 export function redrawKey(parts: RedrawKeyParts): string {
+  const { style, reducedMotion, colour, variationKey, adaptive, immersive } = parts.options;
   // JSON keeps free texts (style, colour, the variation key) from running into each other.
   return JSON.stringify([
     parts.current,
@@ -285,24 +276,19 @@ export function redrawKey(parts: RedrawKeyParts): string {
     parts.scales.map((scale) => fixed(scale, 4)),
     parts.sounding,
     parts.orbitTime === undefined ? '' : fixed(parts.orbitTime, 3),
-    parts.style,
-    parts.reducedMotion,
-    parts.colour,
-    parts.variationKey,
-    parts.adaptive,
-    parts.immersive,
+    style,
+    reducedMotion,
+    colour,
+    variationKey,
+    adaptive,
+    immersive,
+    parts.subtitle,
   ]);
 }
 
 /** A featured word's orbit runs: it moves with the time, so the time joins the redraw key. */
-export function orbitRuns(
-  entry: StageEntry | undefined,
-  sounding: boolean,
-  adaptive: boolean,
-  reducedMotion: boolean,
-  immersive: boolean,
-): boolean {
-  return entry !== undefined && entry.featured && sounding && adaptive && !reducedMotion && !immersive;
+export function orbitRuns(entry: StageEntry | undefined, sounding: boolean, options: StageOptions): boolean {
+  return entry !== undefined && entry.featured && sounding && options.adaptive && !options.reducedMotion && !options.immersive;
 }
 
 /** Where the orbit's dot is and how strongly it shows, for a word from start to end. */

@@ -1,6 +1,7 @@
 #include "host/media/mpris/mpris_backend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "host/glib_handles.h"
+#include "host/media/error_text.h"
 #include "host/media/mpris/art_url.h"
 #include "host/media/mpris/mpris_properties.h"
 #include "host/media/mpris/session_bus.h"
@@ -24,10 +26,21 @@ constexpr std::string_view mirror_player = "org.mpris.MediaPlayer2.playerctld";
 constexpr const char* object_path = "/org/mpris/MediaPlayer2";
 constexpr const char* player_interface = "org.mpris.MediaPlayer2.Player";
 
-// How long each D-Bus call of a manager may take, in GDBus's milliseconds.
-int call_timeout(SessionUse use) {
-  const auto timeout = use == SessionUse::snapshot ? snapshot_read_timeout : player_call_timeout;
-  return static_cast<int>(timeout.count());
+// How long one step of a manager may take: its own limit, cut to what is left of the command's
+// deadline.
+std::chrono::milliseconds step_limit(SessionUse use) {
+  return use == SessionUse::snapshot ? snapshot_read_timeout : player_call_timeout;
+}
+
+// The next step's time in GDBus's milliseconds, or nothing once the deadline has passed.
+std::optional<int> step_timeout(const Deadline& deadline, SessionUse use) {
+  const auto left = deadline.left(step_limit(use));
+  if (left <= std::chrono::milliseconds::zero()) return std::nullopt;
+  return static_cast<int>(left.count());
+}
+
+Failure out_of_time() {
+  return Failure{std::string(timed_out_text)};
 }
 
 Result<VariantPtr> call(GDBusConnection* connection, int timeout, const char* destination,
@@ -135,10 +148,11 @@ std::vector<Answer> call_all(GDBusConnection* connection, int timeout,
 class MprisSession : public Session {
  public:
   // `reading` is the answer to the player's GetAll when the manager already asked for it.
-  MprisSession(GObjectPtr<GDBusConnection> connection, int timeout, std::string bus_name,
-               std::optional<Answer> reading, HttpsDownloader download_https)
+  MprisSession(GObjectPtr<GDBusConnection> connection, SessionUse use, Deadline deadline,
+               std::string bus_name, std::optional<Answer> reading, HttpsDownloader download_https)
       : connection_(std::move(connection)),
-        timeout_(timeout),
+        use_(use),
+        deadline_(std::move(deadline)),
         bus_name_(std::move(bus_name)),
         reading_(std::move(reading)),
         download_https_(download_https) {}
@@ -202,6 +216,10 @@ class MprisSession : public Session {
     if (url.empty()) return std::nullopt;
     ArtworkFetchSettings settings;
     settings.download_https = download_https_;
+    // The download gets what the player's reading left of the command's time.
+    settings.connect_timeout = deadline_.left(settings.connect_timeout);
+    settings.total_timeout = deadline_.left(settings.total_timeout);
+    if (settings.total_timeout <= std::chrono::milliseconds::zero()) return std::nullopt;
     // Only a test sets this, to trust its local server's throw-away authority; verification
     // itself stays on.
     if (auto ca_file = test_overrides::text_from(test_overrides::ca_file_variable)) {
@@ -232,8 +250,12 @@ class MprisSession : public Session {
 
   // Calls a Player method, which takes `parameters` if they are floating; true once it answers.
   Result<bool> call_player(const char* method, GVariant* parameters) {
-    auto reply = call(connection_.get(), timeout_, bus_name_.c_str(), object_path, player_interface,
-                      method, parameters, nullptr);
+    // Owned at once, so a call never made still frees floating parameters.
+    const VariantPtr owned = own_variant(parameters);
+    const auto timeout = step_timeout(deadline_, use_);
+    if (!timeout) return out_of_time();
+    auto reply = call(connection_.get(), *timeout, bus_name_.c_str(), object_path, player_interface,
+                      method, owned.get(), nullptr);
     if (!reply.ok()) return Failure{reply.error()};
     return true;
   }
@@ -242,9 +264,14 @@ class MprisSession : public Session {
   // manager read them already; answers the failure's text if that reading failed.
   const std::string* load() {
     if (!reading_) {
-      std::vector<BusCall> calls;
-      calls.push_back(player_properties_call(bus_name_));
-      reading_ = std::move(call_all(connection_.get(), timeout_, calls).front());
+      const auto timeout = step_timeout(deadline_, use_);
+      if (!timeout) {
+        reading_ = Answer{out_of_time(), 0};
+      } else {
+        std::vector<BusCall> calls;
+        calls.push_back(player_properties_call(bus_name_));
+        reading_ = std::move(call_all(connection_.get(), *timeout, calls).front());
+      }
     }
     if (!reading_->reply.ok()) return &reading_->reply.error();
     if (!properties_)
@@ -253,7 +280,8 @@ class MprisSession : public Session {
   }
 
   GObjectPtr<GDBusConnection> connection_;
-  int timeout_;
+  SessionUse use_;
+  Deadline deadline_;
   std::string bus_name_;
   std::optional<Answer> reading_;
   VariantPtr properties_;
@@ -262,14 +290,19 @@ class MprisSession : public Session {
 
 class MprisManager : public SessionManager {
  public:
-  MprisManager(GObjectPtr<GDBusConnection> connection, SessionUse use,
+  MprisManager(GObjectPtr<GDBusConnection> connection, SessionUse use, Deadline deadline,
                HttpsDownloader download_https)
-      : connection_(std::move(connection)), use_(use), download_https_(download_https) {}
+      : connection_(std::move(connection)),
+        use_(use),
+        deadline_(std::move(deadline)),
+        download_https_(download_https) {}
 
   Result<SessionList> sessions() override {
-    const int timeout = call_timeout(use_);
-    auto names = call(connection_.get(), timeout, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                      "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"));
+    const auto names_timeout = step_timeout(deadline_, use_);
+    if (!names_timeout) return out_of_time();
+    auto names =
+        call(connection_.get(), *names_timeout, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"));
     if (!names.ok()) return Failure{names.error()};
     const auto bus_names = player_names(names.value().get());
 
@@ -281,7 +314,9 @@ class MprisManager : public SessionManager {
     if (read_all) {
       for (const auto& bus_name : bus_names) calls.push_back(player_properties_call(bus_name));
     }
-    auto answers = call_all(connection_.get(), timeout, calls);
+    const auto timeout = step_timeout(deadline_, use_);
+    if (!timeout) return out_of_time();
+    auto answers = call_all(connection_.get(), *timeout, calls);
 
     std::vector<Player> players;
     players.reserve(bus_names.size());
@@ -302,7 +337,7 @@ class MprisManager : public SessionManager {
 
     SessionList list;
     for (auto& player : players) {
-      list.push_back(std::make_unique<MprisSession>(retain(connection_.get()), timeout,
+      list.push_back(std::make_unique<MprisSession>(retain(connection_.get()), use_, deadline_,
                                                     std::move(player.bus_name),
                                                     std::move(player.properties), download_https_));
     }
@@ -336,6 +371,7 @@ class MprisManager : public SessionManager {
 
   GObjectPtr<GDBusConnection> connection_;
   SessionUse use_;
+  Deadline deadline_;
   HttpsDownloader download_https_;
 };
 
@@ -345,11 +381,14 @@ class MprisBackend : public MediaBackend {
  public:
   explicit MprisBackend(HttpsDownloader download_https) : download_https_(download_https) {}
 
-  Result<std::unique_ptr<SessionManager>> request_session_manager(SessionUse use) override {
-    auto connection = shared_session_bus();
+  Result<std::unique_ptr<SessionManager>> request_session_manager(
+      SessionUse use, const Deadline& deadline) override {
+    const auto connect_time = deadline.left(session_bus_deadline);
+    if (connect_time <= std::chrono::milliseconds::zero()) return out_of_time();
+    auto connection = shared_session_bus(connect_time);
     if (!connection.ok()) return Failure{connection.error()};
-    return std::unique_ptr<SessionManager>(
-        std::make_unique<MprisManager>(std::move(connection).value(), use, download_https_));
+    return std::unique_ptr<SessionManager>(std::make_unique<MprisManager>(
+        std::move(connection).value(), use, deadline, download_https_));
   }
 
  private:

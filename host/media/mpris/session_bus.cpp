@@ -126,10 +126,10 @@ Result<GObjectPtr<GDBusConnection>> connect_session_bus(std::chrono::millisecond
   return std::move(attempt.connection);
 }
 
-Result<GObjectPtr<GDBusConnection>> shared_session_bus() {
+Result<GObjectPtr<GDBusConnection>> shared_session_bus(std::chrono::milliseconds deadline) {
   static SharedConnection shared;
   if (auto connection = shared.current()) return connection;
-  auto made = connect_session_bus(session_bus_deadline);
+  auto made = connect_session_bus(deadline);
   if (!made.ok()) return Failure{made.error()};
   return shared.keep(std::move(made).value());
 }

@@ -18,8 +18,10 @@ inline constexpr std::chrono::milliseconds session_bus_deadline{2000};
 // The process's one session-bus connection, made on first use and shared by every thread.
 // It never ends the process when the bus goes away; a closed connection is made anew on the
 // next call, so the app follows a bus that restarts. No lock is held while connecting, so a
-// caller waits for its own attempt alone, and never past the deadline.
-Result<GObjectPtr<GDBusConnection>> shared_session_bus();
+// caller waits for its own attempt alone, and never past `deadline` (a command passes what is
+// left of its own time when that is less).
+Result<GObjectPtr<GDBusConnection>> shared_session_bus(
+    std::chrono::milliseconds deadline = session_bus_deadline);
 
 // A new connection to the session bus, or its failure once `deadline` has passed.
 Result<GObjectPtr<GDBusConnection>> connect_session_bus(std::chrono::milliseconds deadline);
