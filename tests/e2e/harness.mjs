@@ -381,6 +381,38 @@ export class AppSession {
   }
 }
 
+// The text of the first element the selector finds in the app's page, or null.
+export function text(app, selector) {
+  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
+}
+
+export async function element(app, selector) {
+  const found = await app.command('POST', '/element', { using: 'css selector', value: selector });
+  return Object.values(found)[0];
+}
+
+export async function click(app, selector) {
+  await app.command('POST', `/element/${await element(app, selector)}/click`, {});
+}
+
+// Waits until the element reads `expected`; the failure says what it read instead.
+export const waitForText = (app, selector, expected) =>
+  waitFor(async () => (await text(app, selector)) === expected, `${selector} to read "${expected}"`).catch(
+    async (error) => {
+      throw new Error(`${error.message}; it reads "${await text(app, selector)}"`);
+    },
+  );
+
+// Moves the demo player's track `trackId` to `seconds`, as a user's seek in the player would.
+export function seekDemoPlayer(bus, trackId, seconds) {
+  const answer = run('gdbus', [
+    'call', '--address', bus.address, '--dest', 'org.mpris.MediaPlayer2.demo',
+    '--object-path', '/org/mpris/MediaPlayer2', '--method', 'org.mpris.MediaPlayer2.Player.SetPosition',
+    trackId, String(seconds * 1_000_000),
+  ]);
+  if (answer.status !== 0) throw new Error(`SetPosition: ${answer.stderr}`);
+}
+
 // Every process under `root`, as {pid, command} with the program's short name.
 export function descendants(root) {
   const parents = new Map();

@@ -10,9 +10,11 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  click,
   demoPlayerBinary,
+  element,
   onStop,
-  run,
+  seekDemoPlayer,
   startApp,
   startDemoPlayer,
   startDesktop,
@@ -20,7 +22,9 @@ import {
   stopAll,
   stopProcess,
   temporaryDirectory,
+  text,
   waitFor,
+  waitForText,
 } from './harness.mjs';
 import { startLyricServices } from '../fakes/lyric-services.mjs';
 
@@ -87,39 +91,12 @@ async function startCatalogFake() {
   throw new Error('the HTTPS fake did not start');
 }
 
-function text(app, selector) {
-  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
-
-async function element(app, selector) {
-  const found = await app.command('POST', '/element', { using: 'css selector', value: selector });
-  return Object.values(found)[0];
-}
-
-async function click(app, selector) {
-  await app.command('POST', `/element/${await element(app, selector)}/click`, {});
-}
-
 // Chooses a file through the file input, as WebDriver hands a path to it.
 async function chooseFile(app, path) {
   await app.command('POST', `/element/${await element(app, '#lrc')}/value`, { text: path });
 }
 
-function seek(bus, seconds) {
-  const answer = run('gdbus', [
-    'call', '--address', bus.address, '--dest', 'org.mpris.MediaPlayer2.demo',
-    '--object-path', '/org/mpris/MediaPlayer2', '--method', 'org.mpris.MediaPlayer2.Player.SetPosition',
-    TRACK_ID, String(seconds * 1_000_000),
-  ]);
-  if (answer.status !== 0) throw new Error(`SetPosition: ${answer.stderr}`);
-}
-
-const waitForText = (app, selector, expected) =>
-  waitFor(async () => (await text(app, selector)) === expected, `${selector} to read "${expected}"`).catch(
-    async (error) => {
-      throw new Error(`${error.message}; it reads "${await text(app, selector)}"`);
-    },
-  );
+const seek = (bus, seconds) => seekDemoPlayer(bus, TRACK_ID, seconds);
 
 describe('lyrics end to end', { skip: !demoPlayerBinary && 'no demo player built' }, () => {
   let app;

@@ -1,14 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { abortableDelay } from './abortable-delay';
+import { abortableDelay, settleWithin } from './abortable-delay';
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
 
 describe('abortableDelay', () => {
-  beforeEach(() => {
-    vi.useFakeTimers();
-  });
-  afterEach(() => {
-    vi.useRealTimers();
-  });
-
   it('resolves once the time has passed, not before', async () => {
     let done = false;
     const pause = abortableDelay(250, new AbortController().signal).then(() => {
@@ -32,5 +32,24 @@ describe('abortableDelay', () => {
     controller.abort('track changed');
     await expect(pause).rejects.toBe('track changed');
     expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe('settleWithin', () => {
+  it.each([
+    { name: 'an answer in time is given, and the wait is dropped', work: () => Promise.resolve('found'), given: 'found' },
+    { name: 'a failure gives the fallback', work: () => Promise.reject(new Error('broken')), given: 'none' },
+  ])('$name', async ({ work, given }) => {
+    await expect(settleWithin(work(), 3000, 'none')).resolves.toBe(given);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('an answer that never comes gives the fallback once the time is up, not before', async () => {
+    let given: string | null = null;
+    void settleWithin(new Promise<string>(() => undefined), 3000, 'none').then((value) => (given = value));
+    await vi.advanceTimersByTimeAsync(2999);
+    expect(given).toBeNull();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(given).toBe('none');
   });
 });

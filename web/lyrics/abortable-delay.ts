@@ -15,3 +15,27 @@ export function abortableDelay(milliseconds: number, signal: AbortSignal): Promi
 }
 
 export type Delay = (milliseconds: number, signal: AbortSignal) => Promise<void>;
+
+/**
+ * What `work` gives, or `fallback` when it fails or has not answered within
+ * `milliseconds`: for a helper that may be slow or stuck but must never hold
+ * its caller up for long. The wait is cancelled as soon as either settles.
+ */
+export async function settleWithin<T>(
+  work: Promise<T>,
+  milliseconds: number,
+  fallback: T,
+  delay: Delay = abortableDelay,
+): Promise<T> {
+  const timer = new AbortController();
+  const answered = work.catch(() => fallback);
+  const late = delay(milliseconds, timer.signal).then(
+    () => fallback,
+    () => fallback,
+  );
+  try {
+    return await Promise.race([answered, late]);
+  } finally {
+    timer.abort();
+  }
+}

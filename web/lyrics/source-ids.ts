@@ -11,6 +11,11 @@ export const LIRIQO_LINE_RECORD_ID = -1000002;
 export const LRCMUX_RECORD_ID = -1000003;
 export const BETTER_LYRICS_RECORD_ID = -1000004;
 
+/** Whether a record came from one of the host's word catalogs, which the chooser lists apart. */
+export function isCatalogRecordId(id: number): boolean {
+  return id === LRCMUX_RECORD_ID || id === BETTER_LYRICS_RECORD_ID;
+}
+
 /** The first entry of the AMLL index gives −1, the second −2, and so on. */
 export function amllRecordId(position: number): number {
   return -1 - position;

@@ -2,6 +2,7 @@ import { describe, expect, test } from 'vitest';
 import {
   artworkKey,
   catalogCacheKey,
+  libraryKey,
   offsetKey,
   storedOffsetKey,
   trackKey,
@@ -13,7 +14,7 @@ function track(fields: Partial<TrackFields> = {}): TrackFields {
   return { id: 'vlc', title: 'Song', artist: 'Artist', album: 'Album', duration: 200, ...fields };
 }
 
-const KEYS = { trackKey, artworkKey, offsetKey, catalogCacheKey } as const;
+const KEYS = { trackKey, artworkKey, offsetKey, libraryKey, catalogCacheKey } as const;
 
 // Pairs of different tracks whose fields, joined by a separator, read the same.
 const DIFFERENT = [
@@ -45,7 +46,11 @@ describe('track keys', () => {
   test.each([
     { name: 'the player', change: { id: 'spotify' }, keys: ['trackKey', 'artworkKey'] },
     { name: 'the length', change: { duration: 201 }, keys: ['catalogCacheKey'] },
-    { name: 'the album', change: { album: 'Live' }, keys: ['trackKey', 'artworkKey', 'offsetKey', 'catalogCacheKey'] },
+    {
+      name: 'the album',
+      change: { album: 'Live' },
+      keys: ['trackKey', 'artworkKey', 'offsetKey', 'libraryKey', 'catalogCacheKey'],
+    },
   ] as const)('a change of $name changes exactly $keys', ({ change, keys }) => {
     const changed = Object.entries(KEYS)
       .filter(([, key]) => key(track()) !== key(track(change)))

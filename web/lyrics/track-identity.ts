@@ -66,6 +66,20 @@ export function artworkKey(track: TrackFields): string {
  * changes with every start.
  */
 export function offsetKey(track: Omit<TrackFields, 'id'>): string {
+  return recordingKey(track);
+}
+
+/**
+ * The lyric library's entry for a recording: found once, it serves every
+ * player and every browser tab that plays it. The length stays out, as in
+ * the player's key: players report it late, refine it and round it each
+ * their own way, and a lookup may start before it is known.
+ */
+export function libraryKey(track: Omit<TrackFields, 'id'>): string {
+  return recordingKey(track);
+}
+
+function recordingKey(track: Omit<TrackFields, 'id'>): string {
   const { title, artist, album } = trackIdentity({ ...track, id: '' });
   return JSON.stringify([title, artist, album]);
 }

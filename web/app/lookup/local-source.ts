@@ -4,7 +4,7 @@
  * host's answer becomes a lyric record like any source's. A failing, slow or
  * unreadable answer counts as none, so it never holds up the network lookup.
  */
-import { abortableDelay, type Delay } from '../../lyrics/abortable-delay';
+import { abortableDelay, settleWithin, type Delay } from '../../lyrics/abortable-delay';
 import type { LyricLine, LyricRecord, TrackQuery } from '../../lyrics/model';
 import { askLocalLyrics, type HostBridge, type LocalLyrics } from '../host-bridge';
 import { parseTimedText } from './lyric-import';
@@ -62,21 +62,12 @@ export function localFind(found: LocalLyrics, track: TrackQuery): LocalFind | nu
 /** Asks the host's `local_lyrics` for the track's session, waiting at most `LOCAL_WAIT_MS`. */
 export function hostLocalSource(host: HostBridge, delay: Delay = abortableDelay): LocalSource {
   return {
-    find: async (track) => {
-      const timer = new AbortController();
-      const asked = askLocalLyrics(host, track.id).then(
-        (found) => (found === null ? null : localFind(found, track)),
-        () => null,
-      );
-      const late = delay(LOCAL_WAIT_MS, timer.signal).then(
-        () => null,
-        () => null,
-      );
-      try {
-        return await Promise.race([asked, late]);
-      } finally {
-        timer.abort();
-      }
-    },
+    find: (track) =>
+      settleWithin(
+        askLocalLyrics(host, track.id).then((found) => (found === null ? null : localFind(found, track))),
+        LOCAL_WAIT_MS,
+        null,
+        delay,
+      ),
   };
 }

@@ -5,6 +5,7 @@
  * run in lookup.ts only applies these decisions.
  */
 import { failureText } from '../../lyrics/failure-text';
+import { isBlank } from '../../lyrics/json-values';
 import { anyLineHasWords, chooseLyricLines, hasWordTimings } from '../../lyrics/lines';
 import type { LrclibLookupResult } from '../../lyrics/lrclib';
 import type { LyricLine, LyricRecord } from '../../lyrics/model';
@@ -35,6 +36,11 @@ export const INCOMPLETE_METADATA_VIEW: Readonly<StatusView> = {
   syncState: 'TRACK METADATA INCOMPLETE',
   status: 'This player has not shared an artist and title. You can import an LRC file.',
 };
+
+/** A track without a title or an artist, which no service can be asked about. */
+export function lacksNames(track: { title: string; artist: string }): boolean {
+  return isBlank(track.title) || isBlank(track.artist);
+}
 
 export const NOTHING_FOLLOWED_TEXT = 'Start music in a player to look up its lyrics.';
 

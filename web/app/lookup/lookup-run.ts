@@ -1,10 +1,11 @@
 /**
- * One lookup run for one track: the user's own files first, and when they
- * hold no timed lyrics every network source at once, the merged answer
- * shown, then the catalogs when no word timings were found. After each wait
- * the run goes on only while it is the newest; otherwise it ends silently.
+ * One lookup run for one track: the user's own files first; when they hold
+ * no timed lyrics, the lyric library; when it has no entry, every network
+ * source at once, the merged answer shown, then the catalogs when no word
+ * timings were found, and what was found kept in the library. After each
+ * wait the run goes on only while it is the newest; otherwise it ends
+ * silently.
  */
-import { isBlank } from '../../lyrics/json-values';
 import type { LrclibLookupResult } from '../../lyrics/lrclib';
 import type { LyricRecord } from '../../lyrics/model';
 import type { MediaSession } from '../session/media-session';
@@ -14,11 +15,17 @@ import type { LyricDisplay } from './lyric-display';
 import type { RunTicket } from './lookup-gate';
 import type { RecordingChooser } from './recording-chooser';
 import type { LocalFind } from './local-source';
+import type { LibraryReading } from '../library/lyric-library';
+import type { LibraryMemory } from './library-memory';
+import { lyricsToKeep, rememberedView, servicesFoundNothing } from './library-outcome';
 import {
   INCOMPLETE_METADATA_VIEW,
   judgeCatalogs,
   judgeSources,
+  lacksNames,
+  missingRecordView,
   settle,
+  type RecordView,
   type NextStep,
   type Settled,
   type SourcesVerdict,
@@ -30,18 +37,27 @@ export interface RunParts {
   sources: LookupSources;
   display: LyricDisplay;
   chooser: RecordingChooser;
+  memory: LibraryMemory;
 }
+
+/** A run that reads the library first, or one that asks the services afresh ("Retry lyrics", a source switch). */
+export type RunStart = 'library' | 'afresh';
 
 const NOT_ASKED: Settled<LyricRecord | null> = { ok: true, value: null };
 
 export class LookupRun {
   /** What the user's own files gave this run. */
   private local: LocalFind | null = null;
+  /** The record on show, once one is. */
+  private shown: LyricRecord | null = null;
+  /** Until a source says otherwise: no service had anything. */
+  private foundNothing = false;
 
   constructor(
     private readonly track: MediaSession,
     private readonly ticket: RunTicket,
     private readonly parts: RunParts,
+    private readonly start: RunStart = 'library',
   ) {}
 
   async run(): Promise<void> {
@@ -57,14 +73,20 @@ export class LookupRun {
         this.local = found.ok ? found.value : null;
         if (!this.ticket.newest()) return;
       }
-      if (this.local?.timed === true || isBlank(this.track.artist) || isBlank(this.track.title)) {
+      if (this.local?.timed === true || lacksNames(this.track)) {
         this.endWithoutNetwork();
         return;
+      }
+      if (this.start === 'library') {
+        const reading = await this.parts.memory.read(this.track);
+        if (!this.ticket.newest() || this.showRemembered(reading)) return;
       }
       const verdict = await this.askSources();
       if (!this.ticket.newest()) return;
       this.show(verdict);
-      if (await this.carryOn(verdict.next)) this.finish(verdict.notes);
+      if (!(await this.carryOn(verdict.next))) return;
+      this.finish(verdict.notes);
+      await this.remember();
     } catch (error) {
       this.fail(error);
     }
@@ -87,6 +109,43 @@ export class LookupRun {
     this.parts.display.finish();
   }
 
+  /** Shows what the library kept for the track; false when it has nothing to show, and the network is asked. */
+  private showRemembered(reading: LibraryReading): boolean {
+    const { chooser, display } = this.parts;
+    if (reading.kind === 'nothing-found') {
+      if (this.local === null) display.showView(missingRecordView(false, 0));
+      else {
+        chooser.offer([this.local.record]);
+        this.showRecord(this.local.record);
+      }
+      this.finish([]);
+      return true;
+    }
+    if (reading.kind !== 'found') return false;
+    const { entry } = reading;
+    let view: RecordView;
+    try {
+      view = rememberedView(entry);
+    } catch {
+      return false;
+    }
+    chooser.restore(this.local === null ? entry.candidates : [...entry.candidates, this.local.record]);
+    display.showRecordView(view);
+    chooser.select(entry.record);
+    this.finish([]);
+    return true;
+  }
+
+  /** What the services found replaces the track's entry; a failed run, or the user's own files, leave it. */
+  private async remember(): Promise<void> {
+    const { memory, chooser } = this.parts;
+    if (this.shown !== null && this.shown !== this.local?.record) {
+      await memory.keep(this.track, lyricsToKeep(this.shown, chooser.list(), 'automatic'));
+    } else if (this.foundNothing) {
+      await memory.keepNothingFound(this.track);
+    }
+  }
+
   /** Every source starts before the run waits for any of them. */
   private async askSources(): Promise<SourcesVerdict> {
     const { sources, context } = this.parts;
@@ -101,6 +160,7 @@ export class LookupRun {
     );
     const lrclib: Settled<LrclibLookupResult> = await lrclibWait;
     const extras = await Promise.all(extraWaits);
+    this.foundNothing = servicesFoundNothing(lrclib, extras);
     return judgeSources(
       lrclib,
       sources.extras.map((extra, index) => ({ outcome: extras[index] ?? NOT_ASKED, failureNote: extra.failureNote })),
@@ -125,6 +185,7 @@ export class LookupRun {
     const announced = record === this.local?.record ? this.local.status : undefined;
     this.parts.display.showRecord(record, false, announced);
     this.parts.chooser.select(record);
+    this.shown = record;
   }
 
   /** Takes the step the sources' verdict left; false when the run ended there. */
@@ -143,6 +204,7 @@ export class LookupRun {
     const found = await settle(() => catalogs.lookUp(this.track, this.ticket.signal));
     if (!this.ticket.newest()) return false;
     const decision = judgeCatalogs(lrclibFailure, found);
+    if (decision.kind !== 'nothing') this.foundNothing = false;
     if (decision.kind === 'fail') {
       this.fail(decision.error);
       return false;
@@ -158,10 +220,19 @@ export class LookupRun {
   private finish(notes: readonly string[]): void {
     const { display } = this.parts;
     if (!this.ticket.signal.aborted) for (const note of notes) display.appendStatus(note);
+    this.tellUnavailable();
     display.finish();
   }
 
   private fail(error: unknown): void {
-    if (this.ticket.newest()) this.parts.display.showFailure(error);
+    if (!this.ticket.newest()) return;
+    this.parts.display.showFailure(error);
+    this.tellUnavailable();
+  }
+
+  /** Once per page, at the end of the first run that needed the library. */
+  private tellUnavailable(): void {
+    const note = this.parts.memory.takeUnavailableNote();
+    if (note !== null) this.parts.display.appendStatus(note);
   }
 }

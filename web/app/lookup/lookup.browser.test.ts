@@ -208,4 +208,65 @@ describe('lyrics in the page', () => {
     expect(services.requests.length).toBeGreaterThan(before);
     await page.close();
   });
+
+  test('a lookup keeps its lyrics in the library, and after a reload they are shown with no request made', async () => {
+    const { page, services } = await open();
+    await eventually(() => text(page, '#sync-label')).toBe('LRCLIB \u00b7 LINE SYNC');
+    // The entry is written once the catalogs have answered too.
+    await eventually(() => libraryEntries(page)).toEqual(['["Song","Artist",""]']);
+    const asked = [...services.requests];
+    expect(asked).toContain(`${PUBLIC_SERVICE_ADDRESSES.lrclib}/api/get`);
+
+    await page.reload();
+    await eventually(() => text(page, '#status')).toBe('From your lyric library.');
+    expect(await text(page, '#sync-label')).toBe('LRCLIB \u00b7 LINE SYNC');
+    await eventually(() => text(page, '#lyric-stack .lyric.current')).toBe('First line');
+    expect(await page.locator('#lyric-matches option').allTextContents()).toEqual([
+      'Choose a recording\u2026',
+      'Song \u00b7 Artist \u00b7 Album (3:00)',
+    ]);
+    expect(services.requests).toEqual(asked);
+    expect(await page.evaluate(() => window.fakeHost.calls.filter((call) => call.startsWith('lyric_catalog')))).toEqual([]);
+    await page.screenshot({ path: `${SHOTS}from-library.png` });
+
+    // The settings row counts the entry and empties the library from the keyboard, asking once.
+    await page.click('#nav-connections');
+    await eventually(() => text(page, '#library-stats')).toBe('1 track \u00b7 1 kB');
+    await page.focus('#clear-library');
+    await page.keyboard.press('Enter');
+    expect(await text(page, '#clear-library')).toBe('Clear library? Click again');
+    await page.locator('.library-row').screenshot({ path: `${SHOTS}library-row-asking.png` });
+    expect(await libraryEntries(page)).toHaveLength(1);
+    await page.keyboard.press('Space');
+    await eventually(() => text(page, '#library-stats')).toBe('0 tracks \u00b7 0 kB');
+    expect(await text(page, '#clear-library')).toBe('Clear library');
+    expect(await libraryEntries(page)).toEqual([]);
+    await page.screenshot({ path: `${SHOTS}library-row-cleared.png` });
+    await page.close();
+  });
 });
+
+/** The keys of the lyric library's entries in the page's own IndexedDB. */
+function libraryEntries(page: Page): Promise<string[]> {
+  return page.evaluate(
+    () =>
+      new Promise<string[]>((resolve, reject) => {
+        const opening = indexedDB.open('mirl-lyric-library');
+        opening.onerror = () => reject(opening.error);
+        opening.onsuccess = () => {
+          const database = opening.result;
+          if (!database.objectStoreNames.contains('entries')) {
+            database.close();
+            resolve([]);
+            return;
+          }
+          const keys = database.transaction('entries').objectStore('entries').getAllKeys();
+          keys.onsuccess = () => {
+            database.close();
+            resolve(keys.result.map(String));
+          };
+          keys.onerror = () => reject(keys.error);
+        };
+      }),
+  );
+}

@@ -1,194 +1,20 @@
 import { beforeEach, describe, expect, test } from 'vitest';
 import { settleUntil } from '../../lyrics/fixtures/sources/fakes';
-import type { LrclibLookupResult } from '../../lyrics/lrclib';
-import type { LyricRecord, TrackQuery } from '../../lyrics/model';
-import type { Delay } from '../../lyrics/abortable-delay';
-import type { HostBridge, LocalLyrics } from '../host-bridge';
-import { hostLocalSource } from './local-source';
+import type { LocalLyrics } from '../host-bridge';
 import { RECORDS } from './fixtures/lookup-records';
-import { createLyricLookup, type LookupSources, type LyricLookupRun } from './lookup';
-import type { LrclibSource, LyricSource } from './lyric-sources';
-import { buildPage } from '../page/markup';
-import type { MediaSession } from '../session/media-session';
-import { findPageElements, type PageElements } from '../page/page-elements';
-import { initialPageState, type PageState } from '../page-state';
-import type { ShellContext } from '../seams';
+import {
+  FakeLocalHost,
+  answer,
+  asked,
+  chooseFile,
+  importFile,
+  session,
+  shown,
+  startPage,
+  type Page,
+} from './fixtures/lookup-page';
 
 const { lrclibLine, lrclibOther, lrclibPlain, amllWord, liriqoWord, lrcmuxWord } = RECORDS;
-
-/** One call to a fake source, answered when the test says so; the run's signal is kept, not obeyed. */
-interface Call<T> {
-  track: TrackQuery;
-  signal: AbortSignal;
-  onStatus: ((text: string) => void) | undefined;
-  answer(value: T): void;
-  fail(error: unknown): void;
-}
-
-class FakeSource<T> {
-  readonly calls: Call<T>[] = [];
-  ask(track: TrackQuery, signal: AbortSignal, onStatus?: (text: string) => void): Promise<T> {
-    return new Promise<T>((resolve, reject) => {
-      this.calls.push({ track, signal, onStatus, answer: resolve, fail: reject });
-    });
-  }
-  last(): Call<T> {
-    const call = this.calls[this.calls.length - 1];
-    if (call === undefined) throw new Error('the source was never asked');
-    return call;
-  }
-}
-
-class FakeLrclib extends FakeSource<LrclibLookupResult> implements LrclibSource {
-  lookUpRecordings = (track: TrackQuery, signal: AbortSignal, onStatus?: (text: string) => void) =>
-    this.ask(track, signal, onStatus);
-  lookUp = async (track: TrackQuery, signal: AbortSignal) => (await this.ask(track, signal)).record;
-}
-
-class FakeRecordSource extends FakeSource<LyricRecord | null> implements LyricSource {
-  lookUp = (track: TrackQuery, signal: AbortSignal) => this.ask(track, signal);
-}
-
-interface Page {
-  elements: PageElements;
-  state: PageState;
-  lookup: LyricLookupRun;
-  lrclib: FakeLrclib;
-  liriqo: FakeRecordSource;
-  amll: FakeRecordSource;
-  catalogs: FakeRecordSource;
-  /** What the shell was asked to do, in order. */
-  shell: string[];
-}
-
-const HOST: HostBridge = { invoke: () => Promise.reject(new Error('no host command is expected')) };
-
-/** A host that answers only `local_lyrics`, when the test says so, and whose wait for it ends when the test says so. */
-class FakeLocalHost implements HostBridge {
-  readonly calls: string[] = [];
-  private readonly answers: { answer(value: unknown): void; fail(error: unknown): void }[] = [];
-  private readonly waits: (() => void)[] = [];
-
-  invoke(command: string, args?: Record<string, unknown>): Promise<unknown> {
-    this.calls.push(`${command} ${JSON.stringify(args)}`);
-    if (command !== 'local_lyrics') return Promise.reject(new Error(`no ${command} is expected`));
-    return new Promise((answer, fail) => this.answers.push({ answer, fail }));
-  }
-
-  readonly delay: Delay = (_milliseconds, signal) =>
-    new Promise<void>((resolve, reject) => {
-      this.waits.push(resolve);
-      signal.addEventListener('abort', () => reject(signal.reason));
-    });
-
-  /** Answers the latest call, or the one numbered `call` counting from 0. */
-  answer(value: LocalLyrics | null | string, call = this.answers.length - 1): void {
-    this.answers[call]?.answer(value);
-  }
-
-  fail(error: unknown): void {
-    this.answers.at(-1)?.fail(error);
-  }
-
-  /** The page's wait for the host runs out. */
-  runOut(): void {
-    this.waits.at(-1)?.();
-  }
-}
-
-function startPage({ insideShell = true, local }: { insideShell?: boolean; local?: FakeLocalHost } = {}): Page {
-  document.body.innerHTML = '<div id="app"></div>';
-  buildPage(document.querySelector<HTMLElement>('#app')!);
-  const elements = findPageElements(document);
-  elements.expandedProvider.checked = true;
-  elements.additionalCatalogs.checked = true;
-  elements.localLyrics.checked = true;
-  const state = initialPageState(0);
-  const shell: string[] = [];
-  const context: ShellContext = {
-    state,
-    elements,
-    host: insideShell ? (local ?? HOST) : null,
-    showStatus: (text) => {
-      state.status = text;
-      elements.status.textContent = text;
-    },
-    refreshTrackDisplay: () => {
-      elements.syncLabel.textContent = state.syncState;
-    },
-    invalidateLineWindow: () => shell.push('invalidate'),
-    resetRenderers: () => shell.push('reset'),
-    markLoading: () => shell.push('loading'),
-    reducedMotion: () => false,
-    lookUpAgain: () => shell.push('look up again'),
-  };
-  const lrclib = new FakeLrclib();
-  const liriqo = new FakeRecordSource();
-  const amll = new FakeRecordSource();
-  const catalogs = new FakeRecordSource();
-  const sources: LookupSources = {
-    local:
-      local === undefined
-        ? null
-        : { source: hostLocalSource(local, local.delay), asked: () => elements.localLyrics.checked },
-    lrclib,
-    extras: [
-      {
-        source: liriqo,
-        asked: () => elements.expandedProvider.checked,
-        failureNote: (text) => `Expanded source failed: ${text} Retry later; this is not a confirmed absence of word data.`,
-      },
-      { source: amll, asked: () => true },
-    ],
-    catalogs,
-  };
-  const lookup = createLyricLookup(context, { sources, storage: localStorage });
-  lookup.installHandlers();
-  return { elements, state, lookup, lrclib, liriqo, amll, catalogs, shell };
-}
-
-function session(overrides: Partial<MediaSession> = {}): MediaSession {
-  return {
-    id: 'spotify',
-    title: 'Song',
-    artist: 'Artist',
-    album: '',
-    playing: true,
-    position: 0,
-    duration: 200,
-    rate: 1,
-    ...overrides,
-  };
-}
-
-const answer = (record: LyricRecord | null, others: LyricRecord[] = []): LrclibLookupResult => ({
-  record,
-  candidates: record === null ? others : [record, ...others],
-});
-
-/** What the user sees of the lookup. */
-function shown(page: Page) {
-  const { elements, state } = page;
-  return {
-    sync: elements.syncLabel.textContent,
-    status: elements.status.textContent,
-    options: [...elements.lyricMatches.options].map((option) => [option.value, option.textContent]),
-    selected: elements.lyricMatches.value,
-    chooser: !elements.matchLabel.hidden,
-    lines: state.lyricLines.map((line) => line.text),
-  };
-}
-
-/** Lets the run reach the point where all its first sources are asked. */
-async function asked(page: Page, count = 1): Promise<void> {
-  await settleUntil(() => page.lrclib.calls.length >= count && page.amll.calls.length >= count);
-}
-
-function chooseFile(input: HTMLInputElement, name: string, content: string): void {
-  const file = Object.assign(new File([content], name), { text: async () => content });
-  Object.defineProperty(input, 'files', { value: [file], configurable: true });
-  input.dispatchEvent(new Event('change'));
-}
 
 const TWELVE_LINES = Array.from({ length: 12 }, (_, i) => `[00:${String(10 + i)}.00]Line ${i + 1}`).join('\n');
 
@@ -782,8 +608,3 @@ describe('importLyricsFile', () => {
   });
 });
 
-async function importFile(page: Page, name: string, content: string): Promise<void> {
-  const file = Object.assign(new File([content], name), { text: async () => content });
-  Object.defineProperty(page.elements.lrc, 'files', { value: [file], configurable: true });
-  await page.lookup.importLyricsFile();
-}

@@ -1,22 +1,28 @@
 /**
  * The lookup and the file import as the shell sees them: finds lyrics for the
  * followed track on every source at once (lookup-run.ts), and lets the user
- * pick another recording, retry, switch sources or bring a file. Only the
- * newest run may change what is shown; an older one ends silently after its
- * next wait.
+ * pick another recording, retry, switch sources or bring a file. What was
+ * shown, picked or imported is kept in the lyric library for the next play.
+ * Only the newest run may change what is shown; an older one ends silently
+ * after its next wait.
  */
 import { failureText } from '../../lyrics/failure-text';
 import type { LyricLine, LyricRecord } from '../../lyrics/model';
 import type { MediaSession } from '../session/media-session';
 import type { LyricLookup, ShellContext } from '../seams';
 import { LookupGate } from './lookup-gate';
-import { NOTHING_FOLLOWED_TEXT } from './lookup-outcome';
-import { LookupRun, type RunParts } from './lookup-run';
+import { NOTHING_FOLLOWED_TEXT, lacksNames } from './lookup-outcome';
+import { LookupRun, type RunParts, type RunStart } from './lookup-run';
 import { LyricDisplay } from './lyric-display';
 import { IMPORT_TOO_LARGE_TEXT, MAX_IMPORT_BYTES, importView, parseLyricFile } from './lyric-import';
 import { installLyricTools, pageStorage } from './lyric-tools';
 import { RecordingChooser } from './recording-chooser';
 import { defaultLookupSources, type LookupSources } from './run-sources';
+import { importedRecord } from '../library/library-record';
+import { openLyricLibrary } from '../library/lyric-library';
+import { LibraryMemory } from './library-memory';
+import { installLibraryRow } from './library-row';
+import { lyricsToKeep } from './library-outcome';
 
 export type { ExtraSource, LookupSources } from './run-sources';
 
@@ -24,11 +30,15 @@ export interface LookupDependencies {
   sources: LookupSources;
   /** Where the source switches are stored. */
   storage: Storage | null;
+  /** The lyric library; by default the web view's own, opened when the lookup is made. */
+  memory: LibraryMemory;
 }
 
 export interface LyricLookupRun extends LyricLookup {
   applyLyricRecord(record: LyricRecord, manual: boolean): void;
   importLyricsFile(): Promise<void>;
+  /** "Retry lyrics": the services are asked again, whatever the library holds. */
+  retryLyrics(): Promise<void>;
 }
 
 class LyricLookupController implements LyricLookupRun {
@@ -39,17 +49,19 @@ class LyricLookupController implements LyricLookupRun {
     private readonly context: ShellContext,
     sources: LookupSources,
     private readonly storage: Storage | null,
+    private readonly memory: LibraryMemory,
   ) {
     this.parts = {
       context,
       sources,
       display: new LyricDisplay(context),
       chooser: new RecordingChooser(context.elements),
+      memory,
     };
   }
 
   lookUpLyrics(track: MediaSession): Promise<void> {
-    return new LookupRun(track, this.gate.open(), this.parts).run();
+    return this.runLookup(track, 'library');
   }
 
   cancelLookup(): void {
@@ -83,20 +95,32 @@ class LyricLookupController implements LyricLookupRun {
       if (newest()) display.status(failureText(error));
       return;
     }
-    if (newest()) display.showImported(lines, importView(lines, file.name));
+    if (!newest()) return;
+    // The plain lyrics stay as they were; they come back with the file's lines.
+    const standingPlain = this.context.state.plainLyrics;
+    display.showImported(lines, importView(lines, file.name));
+    const track = this.rememberedTrack();
+    if (track === null) return;
+    const record = { ...importedRecord(track, lines), plainLyrics: standingPlain === '' ? null : standingPlain };
+    await this.memory.keep(track, lyricsToKeep(record, [], 'imported'));
+  }
+
+  retryLyrics(): Promise<void> {
+    const track = this.followedCopy();
+    if (track !== null) return this.runLookup(track, 'afresh');
+    this.parts.display.status(NOTHING_FOLLOWED_TEXT);
+    return Promise.resolve();
   }
 
   installHandlers(): void {
+    installLibraryRow(this.context.elements, this.memory);
     installLyricTools(this.context.elements, this.storage, {
       recordingChosen: (value) => this.chooseRecording(value),
-      retry: () => {
-        const track = this.followedCopy();
-        if (track === null) this.parts.display.status(NOTHING_FOLLOWED_TEXT);
-        else void this.lookUpLyrics(track);
-      },
+      retry: () => void this.retryLyrics(),
+      // The user asks for other sources: what the library kept from the old ones would hide them.
       sourceSwitched: () => {
         const track = this.followedCopy();
-        if (track !== null) void this.lookUpLyrics(track);
+        if (track !== null) void this.runLookup(track, 'afresh');
       },
       importFile: () => void this.importLyricsFile(),
     });
@@ -110,7 +134,20 @@ class LyricLookupController implements LyricLookupRun {
       this.applyLyricRecord(chosen, true);
     } catch (error) {
       this.parts.display.status(failureText(error));
+      return;
     }
+    const track = this.rememberedTrack();
+    if (track !== null) void this.memory.keep(track, lyricsToKeep(chosen, this.parts.chooser.list(), 'picked'));
+  }
+
+  private runLookup(track: MediaSession, start: RunStart): Promise<void> {
+    return new LookupRun(track, this.gate.open(), this.parts, start).run();
+  }
+
+  /** The followed track, when the library may keep lyrics for it: one the services could be asked about. */
+  private rememberedTrack(): MediaSession | null {
+    const track = this.followedCopy();
+    return track === null || lacksNames(track) ? null : track;
   }
 
   private followedCopy(): MediaSession | null {
@@ -125,5 +162,7 @@ export function createLyricLookup(
 ): LyricLookupRun {
   const sources = dependencies.sources ?? defaultLookupSources(context);
   const storage = dependencies.storage === undefined ? pageStorage() : dependencies.storage;
-  return new LyricLookupController(context, sources, storage);
+  // Opening only starts here: the first paint never waits for the store.
+  const memory = dependencies.memory ?? new LibraryMemory(openLyricLibrary());
+  return new LyricLookupController(context, sources, storage, memory);
 }

@@ -5,7 +5,14 @@
  */
 import type { LyricLine, LyricRecord } from '../../lyrics/model';
 import type { ShellContext } from '../seams';
-import { FINDING_LYRICS, appendedStatus, failureView, recordView, type StatusView } from './lookup-outcome';
+import {
+  FINDING_LYRICS,
+  appendedStatus,
+  failureView,
+  recordView,
+  type RecordView,
+  type StatusView,
+} from './lookup-outcome';
 
 export class LyricDisplay {
   constructor(private readonly context: ShellContext) {}
@@ -26,15 +33,20 @@ export class LyricDisplay {
 
   /** Makes one record the shown lyrics; `manual` when the user picked it, `status` when it is announced otherwise. */
   showRecord(record: LyricRecord, manual: boolean, status?: string): void {
-    const { state, elements } = this.context;
     const view = recordView(record, manual);
+    this.showRecordView(status === undefined ? view : { ...view, status });
+  }
+
+  /** Makes a record's lines, plain lyrics, indicator and status the shown ones. */
+  showRecordView(view: RecordView): void {
+    const { state, elements } = this.context;
     state.plainLyrics = view.plainLyrics;
     elements.plainLyrics.textContent = view.plainLyrics;
     elements.plainLyrics.scrollTop = 0;
     state.lyricLines = view.lines;
     this.context.invalidateLineWindow();
     state.syncState = view.syncState;
-    this.context.showStatus(status ?? view.status);
+    this.context.showStatus(view.status);
     this.context.refreshTrackDisplay();
   }
 

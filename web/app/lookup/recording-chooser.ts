@@ -3,6 +3,7 @@
  * options, the options themselves and the label that shows them.
  */
 import type { LyricRecord } from '../../lyrics/model';
+import { isCatalogRecordId } from '../../lyrics/source-ids';
 import type { PageElements } from '../page/page-elements';
 import { RECORDING_PROMPT, catalogOptionText, recordingOptionText } from './lookup-outcome';
 
@@ -33,6 +34,18 @@ export class RecordingChooser {
     this.recordings = [record, ...this.recordings];
     this.elements.lyricMatches.append(this.option(catalogOptionText(record), String(record.id)));
     this.elements.matchLabel.hidden = false;
+  }
+
+  /** Recordings kept in the lyric library: the catalogs' records go after the others again, as a run adds them. */
+  restore(recordings: readonly LyricRecord[]): void {
+    const catalog = recordings.filter((record) => isCatalogRecordId(record.id));
+    this.offer(recordings.filter((record) => !isCatalogRecordId(record.id)));
+    for (const record of catalog.reverse()) this.addCatalogRecord(record);
+  }
+
+  /** The recordings in their order: a catalog's record first. */
+  list(): readonly LyricRecord[] {
+    return this.recordings;
   }
 
   select(record: LyricRecord): void {

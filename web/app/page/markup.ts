@@ -134,6 +134,16 @@ function lyricTools(document: Document): HTMLElement {
   ]);
 }
 
+/** "Lyric library": its size, filled in once the library answers, and the button that empties it. */
+function libraryRow(document: Document): HTMLElement {
+  const e = maker(document);
+  return e('div', { class: 'library-row', role: 'group', 'aria-labelledby': 'library-title' }, [
+    e('span', { id: 'library-title' }, ['Lyric library']),
+    e('span', { id: 'library-stats', 'aria-live': 'polite' }),
+    e('button', { id: 'clear-library', type: 'button', class: 'outline' }, ['Clear library']),
+  ]);
+}
+
 function settingsPage(document: Document): HTMLElement {
   const e = maker(document);
   const section = e('section', { id: 'connections', class: 'connections' }, [
@@ -145,6 +155,7 @@ function settingsPage(document: Document): HTMLElement {
     e('button', { id: 'refresh', type: 'button', class: 'outline' }, ['Refresh players']),
     settingsControls(document),
     lyricTools(document),
+    libraryRow(document),
     e('p', { class: 'provider-note' }, [
       'When existing sources return no word timing, additional catalogs send title, artist, album and duration to lrcmux, then Better Lyrics if needed. Community services; coverage varies.',
     ]),

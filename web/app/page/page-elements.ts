@@ -48,6 +48,8 @@ export interface PageElements {
   localLyrics: HTMLInputElement;
   expandedProvider: HTMLInputElement;
   additionalCatalogs: HTMLInputElement;
+  libraryStats: HTMLElement;
+  clearLibrary: HTMLButtonElement;
 }
 
 function required<T extends Element>(root: ParentNode, selector: string, type: abstract new () => T): T {
@@ -115,5 +117,7 @@ export function findPageElements(document: Document): PageElements {
     localLyrics: find('#local-lyrics', Input),
     expandedProvider: find('#expanded-provider', Input),
     additionalCatalogs: find('#additional-catalogs', Input),
+    libraryStats: find('#library-stats', Element),
+    clearLibrary: find('#clear-library', Button),
   };
 }
