@@ -23,6 +23,7 @@
 #include "host/platform/windowed_media_backend.h"
 #include "host/shell/document_scheme.h"
 #include "host/shell/script_bridge.h"
+#include "host/shell/silent_bus.h"
 #include "host/shell/strip_window.h"
 #include "host/shell/web_memory.h"
 #include "host/shell/web_sandbox.h"
@@ -307,7 +308,8 @@ class Shell {
 };
 
 // How long start-up waits for the session bus. A bus that has not answered by then (a frozen
-// daemon) delays the window by this much at most, and the app then runs as a lone instance.
+// daemon) delays the window by this much at most; the app then runs as a lone instance, with the
+// libraries in the process kept off the bus for the rest of the run (see silent_bus.h).
 constexpr guint start_bus_deadline_ms = 2000;
 
 // GLib's shared session-bus connection ends the whole process when the bus goes away, and
@@ -323,43 +325,24 @@ class SharedBus {
   SharedBus& operator=(const SharedBus&) = delete;
   ~SharedBus() {
     if (timer_ != 0) g_source_remove(timer_);
-    if (retry_ != 0) g_source_remove(retry_);
   }
 
   // Runs the main loop until the bus answers or the deadline passes; answers whether it answered.
+  // Either way GLib's attempt has ended when this returns.
   bool reach() {
-    request();
-    while (pending_) g_main_context_iteration(nullptr, TRUE);
-    return connection_ != nullptr;
-  }
-
-  // Asks again now and then in the background, each time within the deadline, until it answers.
-  void keep_asking() {
-    keep_asking_ = true;
-    if (!connection_ && !pending_ && retry_ == 0) {
-      retry_ = g_timeout_add(start_bus_deadline_ms, on_retry, this);
-    }
-  }
-
- private:
-  void request() {
     pending_ = true;
     cancellable_ = adopt(g_cancellable_new());
     timer_ = g_timeout_add(start_bus_deadline_ms, on_deadline, this);
     g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), on_answer, this);
+    while (pending_) g_main_context_iteration(nullptr, TRUE);
+    return connection_ != nullptr;
   }
 
+ private:
   static gboolean on_deadline(gpointer self) {
     auto* bus = static_cast<SharedBus*>(self);
     bus->timer_ = 0;
     g_cancellable_cancel(bus->cancellable_.get());
-    return G_SOURCE_REMOVE;
-  }
-
-  static gboolean on_retry(gpointer self) {
-    auto* bus = static_cast<SharedBus*>(self);
-    bus->retry_ = 0;
-    bus->request();
     return G_SOURCE_REMOVE;
   }
 
@@ -371,19 +354,13 @@ class SharedBus {
     GError* raw_error = nullptr;
     bus->connection_ = adopt(g_bus_get_finish(result, &raw_error));
     const ErrorPtr error(raw_error);
-    if (bus->connection_) {
-      g_dbus_connection_set_exit_on_close(bus->connection_.get(), FALSE);
-    } else if (bus->keep_asking_) {
-      bus->keep_asking();
-    }
+    if (bus->connection_) g_dbus_connection_set_exit_on_close(bus->connection_.get(), FALSE);
   }
 
   GObjectPtr<GDBusConnection> connection_;
   GObjectPtr<GCancellable> cancellable_;
   guint timer_ = 0;
-  guint retry_ = 0;
   bool pending_ = false;
-  bool keep_asking_ = false;
 };
 
 // One instance per session, through GApplication's name on the session bus. Only a bus that
@@ -427,7 +404,8 @@ int run_windowed(int /*argc*/, char** /*argv*/) {
       g_application_get_is_remote(application.get()) != FALSE) {
     return hand_over_to_first_instance(application.get());
   }
-  if (!bus_answered) bus.keep_asking();
+  // Before GTK starts, and with GLib's attempt over, so no other thread reads the environment.
+  if (!bus_answered) keep_libraries_off_the_bus();
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     std::fprintf(stderr, "Could not start Mirl: %s\n", display_failure().c_str());
     return 1;

@@ -12,7 +12,6 @@ import {
   appEnvironment,
   captureWindow,
   findWindow,
-  offlineServices,
   onStop,
   processAlive,
   run,
@@ -21,7 +20,6 @@ import {
   startDesktop,
   startSessionBus,
   stopAll,
-  stopProcess,
   temporaryDirectory,
   waitFor,
 } from './harness.mjs';
@@ -99,40 +97,33 @@ describe('the session bus', () => {
     await app.stop();
   });
 
-  // Known to fail: GTK's accessibility bridge asks the bus synchronously while GTK starts (libdbus,
-  // 25 s per call), and the web view's drag-and-drop setup takes GLib's shared connection with
-  // g_bus_get_sync, which has no time limit at all; so the window waits for the bus to wake. Marked
-  // as a to-do until start-up keeps those off a bus that did not answer; then this case also
-  // drives the page for the bridge error.
-  test('frozen before the app starts: the window still appears, and again once the bus wakes', {
-    todo: 'GTK and WebKit ask a frozen bus synchronously before the window maps',
-  }, async () => {
+  // GTK and WebKit ask the bus synchronously while the window is made (GTK's accessibility bridge,
+  // its file-transfer portal, WebKit's accessibility bus), some with no time limit; the app keeps
+  // them off a bus that did not answer at start, and its own media connections on it.
+  test('frozen before the app starts: the window appears with the bridge error, and follows the bus once it wakes', async (t) => {
     // A daemon stopped before the app starts takes each connection into its socket's backlog and
     // never answers.
     const address = `unix:path=${join(temporaryDirectory('mirl-bus-'), 'bus')}`;
     const bus = await startDaemonAt(address);
     process.kill(bus.pid, 'SIGSTOP');
-    const env = appEnvironment({
-      desktop,
-      bus,
-      dataHome: temporaryDirectory('mirl-e2e-'),
-      extra: { ...offlineServices, MIRL_TEST_QUIET_ROOT: '1' },
-    });
-    const app = spawn(appBinary, [], { env, stdio: 'ignore' });
-    onStop(() => stopProcess(app));
-    // Start-up waits 2 s for the bus at most; this leaves it four times that.
-    const appeared = await waitFor(() => findWindow(desktop), 'the window', { attempts: 80 }).then(
-      () => true,
-      () => false,
-    );
+    // The bus stays frozen until the case wakes it, so a window that waited for it never shows.
+    const starting = startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    starting.catch(() => {}); // its failure is awaited below, once the window has shown
+    await waitFor(() => findWindow(desktop), 'the window while the bus is frozen');
+    const app = await starting;
+    t.after(() => app.stop());
+    const deadline = 'Bridge error: The session bus did not answer within 2 s (0x00000018)';
+    await waitFor(async () => (await text(app, '#bridge-status')) === deadline, 'the bridge error of the deadline');
     captureWindow(desktop, 'root', join(screenshots, 'bus-frozen-at-start.png'));
+
     process.kill(bus.pid, 'SIGCONT');
-    const woke = await waitFor(() => findWindow(desktop), 'the window once the bus wakes').finally(
-      // Gone before the next case counts the windows on screen.
-      () => stopProcess(app),
+    await startDemoPlayer(bus);
+    await waitFor(
+      async () => (await text(app, '#bridge-status'))?.includes(' 1 player(s) found'),
+      'the demo player once the bus wakes',
     );
-    assert.ok(woke);
-    assert.ok(appeared, 'no window while the bus was frozen');
+    assert.ok(findWindow(desktop), 'the window is gone');
+    await app.stop();
   });
 
   test('a second start presents the first window and ends with status 0', async (t) => {

@@ -97,9 +97,15 @@ class SharedConnection {
 
 }  // namespace
 
+CharPtr media_bus_address(GError** error) {
+  const char* kept = g_getenv(media_bus_variable);
+  if (kept != nullptr && *kept != '\0') return CharPtr(g_strdup(kept));
+  return CharPtr(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error));
+}
+
 Result<GObjectPtr<GDBusConnection>> connect_session_bus(std::chrono::milliseconds deadline) {
   ErrorSlot error;
-  const CharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+  const CharPtr address = media_bus_address(error.out());
   if (!address) return Failure{gerror_text(error.get())};
 
   const ThreadContext context;

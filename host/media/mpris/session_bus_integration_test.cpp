@@ -151,6 +151,19 @@ TEST(SessionBus, ARestartedButFrozenDaemonFailsWithinTheDeadline) {
   EXPECT_NE(after.value().get(), before.value().get());
 }
 
+// The app hands the other libraries an address that fails at once when the bus did not answer at
+// start; the media connections must still reach the real bus.
+TEST(SessionBus, TheMediaAddressIsReachedWhateverTheProcessSessionAddressSays) {
+  Daemon daemon;
+  ASSERT_FALSE(daemon.address().empty());
+  use_bus("unix:path=/dev/null");
+  g_setenv(media_bus_variable, daemon.address().c_str(), TRUE);
+  const auto connected = connect_session_bus(session_bus_deadline);
+  g_unsetenv(media_bus_variable);
+  ASSERT_TRUE(connected.ok()) << connected.error();
+  EXPECT_NE(g_dbus_connection_get_unique_name(connected.value().get()), nullptr);
+}
+
 TEST(SessionBus, NoBusAtAllIsAnErrorTextAtOnce) {
   use_bus("unix:path=/nonexistent/mirl-no-bus");
   const auto outcome = timed_shared_session_bus();
