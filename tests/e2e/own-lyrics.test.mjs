@@ -8,6 +8,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  captureWindow,
+  click,
   onStop,
   run,
   startApp,
@@ -17,7 +19,9 @@ import {
   stopAll,
   stopProcess,
   temporaryDirectory,
+  text,
   waitFor,
+  waitForText,
 } from './harness.mjs';
 import { startLyricServices } from '../fakes/lyric-services.mjs';
 
@@ -25,20 +29,6 @@ const screenshots = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'o
 
 const LRC = '[00:00.00]Lights along the river\n[00:20.00]The line of the moment\n[00:40.00]And the one after\n';
 const CURRENT = 'The line of the moment';
-
-function text(app, selector) {
-  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
-
-const waitForText = (app, selector, expected) =>
-  waitFor(async () => (await text(app, selector)) === expected, `${selector} to read "${expected}"`).catch(async (error) => {
-    throw new Error(`${error.message}; it reads "${await text(app, selector)}"`);
-  });
-
-async function click(app, selector) {
-  const found = await app.command('POST', '/element', { using: 'css selector', value: selector });
-  await app.command('POST', `/element/${Object.values(found)[0]}/click`, {});
-}
 
 // Chooses an option of a select the way a user's click on it does.
 async function choose(app, selector, value) {
@@ -155,13 +145,7 @@ const TRANSLATED_TTML =
   '<p begin="40s" end="50s"><span begin="40s" end="45s">Luz</span><span ttm:role="x-translation" xml:lang="en">Light</span></p>' +
   '</div></body></tt>';
 
-// The part of the window under the middle of the stage, where the sung entry's subtitle goes.
-function subtitleBand(desktop, window, path) {
-  const shot = run('import', ['-window', window, path], desktop.env);
-  assert.equal(shot.status, 0, shot.stderr);
-  return path;
-}
-
+// The band under the middle of the stage, where the sung entry's subtitle goes, in two pictures.
 function differingPixels(first, second) {
   // compare writes its count to standard error and answers 1 when the pictures differ.
   const compared = run('compare', ['-metric', 'AE', '-crop', '560x110+420+360', first, second, 'null:']);
@@ -193,11 +177,11 @@ describe('translations under the sung line', () => {
     await waitFor(() => app.execute('return document.querySelector("#stage").classList.contains("gpu-lyrics")'), 'the stage drawing');
     const window = await app.windowId();
     await new Promise((resolve) => setTimeout(resolve, 1500));
-    const withSubtitle = subtitleBand(desktop, window, join(screenshots, 'translation-stage.png'));
+    const withSubtitle = captureWindow(desktop, window, join(screenshots, 'translation-stage.png'));
     await choose(app, '#translation-mode', 'off');
     await waitFor(async () => (await app.execute('return document.querySelectorAll("#lyric-stack .lyric-sub").length')) === 0, 'no subtitles');
     await new Promise((resolve) => setTimeout(resolve, 1500));
-    const without = subtitleBand(desktop, window, join(screenshots, 'translation-stage-off.png'));
+    const without = captureWindow(desktop, window, join(screenshots, 'translation-stage-off.png'));
     assert.ok(differingPixels(withSubtitle, without) > 200, 'the subtitle band has ink only with the translation shown');
 
     await stopOpened();

@@ -18,6 +18,7 @@ import {
   stopAll,
   stopProcess,
   temporaryDirectory,
+  text,
   waitFor,
   windowSize,
   windowStates,
@@ -29,10 +30,6 @@ const LYRICS = `[00:00.00]Lights along the river
 [00:20.00]The strip shows this line
 [00:40.00]And this one after
 `;
-
-function text(app, selector) {
-  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
 
 function pressKey(app, key) {
   return app.command('POST', '/actions', {
