@@ -4,12 +4,13 @@
 // pauses in every third. Every 10 s it samples the PSS of the host and WebKit's processes, their
 // CPU time, the page's JavaScript heap (after a collection), its element count and the round
 // trip of a media_sessions call. It prints the series, the growth per minute after the first two
-// minutes, and the memory against a bare WebKitGTK window showing an empty page, measured in the
-// same run. Everything it starts is stopped at the end. Prints figures; never fails on them.
+// minutes and over the last 15, and the memory against a bare WebKitGTK window that clears a
+// WebGL canvas every frame (it holds the GL buffers any WebGL page needs), measured before and
+// after the soak in the same run. Everything it starts is stopped at the end. Prints figures; never fails on them.
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { Inspector } from './lib/inspector.mjs';
-import { cpuSeconds, processTree, pssKiB, ussKiB } from './lib/processes.mjs';
+import { commandNames, cpuSeconds, processTree, pssByKind, pssKiB, ussKiB } from './lib/processes.mjs';
 import {
   startBareWindow,
   startMirl,
@@ -26,6 +27,7 @@ const MINUTES = Number(process.env.MIRL_SOAK_MINUTES ?? 10);
 const TRACK_SECONDS = 20;
 const SAMPLE_SECONDS = 10;
 const WARM_UP_SECONDS = 120;
+const LATE_SECONDS = 15 * 60;
 const SETTLE_SECONDS = 5;
 const MiB = 1024;
 
@@ -36,9 +38,9 @@ const ROUND_TRIP = `(async () => {
   return (performance.now() - start) / calls;
 })()`;
 
-/** The bare window's PSS with an empty page, once settled. */
+/** The PSS of a bare window clearing a WebGL canvas every frame, once settled. */
 async function bareMemory(scene) {
-  const bare = await startBareWindow(scene);
+  const bare = await startBareWindow(scene, { webgl: true });
   await waitForWindow(scene, 'Bare WebKit');
   await sleep(SETTLE_SECONDS * 1000);
   const kib = pssKiB(processTree(bare.child.pid));
@@ -108,7 +110,11 @@ async function main() {
     const roundTrip = await inspector.evaluateAsync(ROUND_TRIP);
     const nodes = await inspector.evaluate('document.getElementsByTagName("*").length');
     const heap = await inspector.javascriptHeap();
-    samples.push({ at, kind, pss, uss, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
+    const names = commandNames(pids);
+    const perProcess = Object.fromEntries(pids.map((pid, i) => [names[i], pssKiB([pid])]));
+    const web = pids[names.findIndex((name) => name.startsWith('WebKitWebProces'))];
+    const webKinds = web === undefined ? {} : pssByKind(web);
+    samples.push({ at, kind, pss, uss, perProcess, webKinds, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
     lastCpu = cpu;
     lastAt = at;
   }
@@ -138,17 +144,37 @@ function report(samples, bare, bareBefore, bareAfter) {
   const minutes = warm.map((s) => s.at / 60);
   const growth = (values) => slope(minutes, values);
   const last = samples[samples.length - 1];
+  // The last 15 minutes, or the second half of a shorter soak: whether the memory has levelled off.
+  const lateFrom = Math.max(WARM_UP_SECONDS, Math.min(last.at - LATE_SECONDS, last.at / 2));
+  const late = samples.filter((s) => s.at >= lateFrom);
+  const lateSlope = (values) => slope(late.map((s) => s.at / 60), values);
   console.log(`\ngrowth per minute after the first ${WARM_UP_SECONDS / 60} minutes (least squares over ${warm.length} samples)`);
   printTable([
     ['', 'per minute', 'goal'],
     ['PSS, MiB', fixed(growth(warm.map((s) => s.pss / MiB)), 3), '< 0.5'],
     // PSS also moves when other programs that map the same libraries start or end.
     ['private memory (USS), MiB', fixed(growth(warm.map((s) => s.uss / MiB)), 3), '< 0.5'],
+    [`PSS over the last ${fixed((last.at - lateFrom) / 60, 0)} min, MiB`, fixed(lateSlope(late.map((s) => s.pss / MiB)), 3), '< 0.3'],
+    [`private memory over the last ${fixed((last.at - lateFrom) / 60, 0)} min, MiB`, fixed(lateSlope(late.map((s) => s.uss / MiB)), 3), '< 0.3'],
     ['JS heap, MiB', fixed(growth(warm.map((s) => s.heap / 1024 / 1024)), 3), 'flat'],
     ['elements', fixed(growth(warm.map((s) => s.nodes)), 2), 'flat'],
     ['media_sessions round trip, ms', fixed(growth(warm.map((s) => s.roundTrip)), 3), 'flat'],
   ]);
-  console.log('\nmemory after the soak against a bare WebKitGTK window showing an empty page');
+  // Where any growth is: each process, and the web process by kind of mapping.
+  const first = warm[0] ?? samples[0];
+  const lateFirst = late[0] ?? first;
+  const rows = [];
+  for (const name of Object.keys(last.perProcess)) {
+    const of = (s) => (s.perProcess[name] ?? Number.NaN) / MiB;
+    rows.push([`${name} PSS`, fixed(of(first), 1), fixed(of(lateFirst), 1), fixed(of(last), 1), fixed(lateSlope(late.map(of)), 3)]);
+  }
+  for (const name of Object.keys(last.webKinds)) {
+    const of = (s) => (s.webKinds[name] ?? Number.NaN) / MiB;
+    rows.push([`web process, ${name}`, fixed(of(first), 1), fixed(of(lateFirst), 1), fixed(of(last), 1), fixed(lateSlope(late.map(of)), 3)]);
+  }
+  console.log('\nwhere the memory is, MiB');
+  printTable([['', `at ${fixed(first.at / 60, 0)} min`, `at ${fixed(lateFirst.at / 60, 0)} min`, 'at the end', 'late MiB/min'], ...rows]);
+  console.log('\nmemory after the soak against a bare WebKitGTK window clearing a WebGL canvas every frame');
   printTable([
     ['', 'PSS MiB', 'ratio', 'goal'],
     [`bare window (baseline; ${fixed(bareBefore / MiB, 1)} before, ${fixed(bareAfter / MiB, 1)} after)`, fixed(bare / MiB, 1), '1.00', ''],

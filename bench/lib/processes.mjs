@@ -88,3 +88,32 @@ export function findChild(root, prefix) {
   const index = names.findIndex((name) => name.startsWith(prefix));
   return index < 0 ? undefined : pids[index];
 }
+
+/**
+ * PSS of one process by kind of mapping, in KiB: the malloc heap, anonymous mappings (GL, image
+ * and canvas buffers, other arenas), memfd and shared-memory files, and mapped files.
+ */
+export function pssByKind(pid) {
+  const kinds = { heap: 0, anonymous: 0, shared: 0, files: 0 };
+  let kind = 'anonymous';
+  let text;
+  try {
+    text = readFileSync(`/proc/${pid}/smaps`, 'utf8');
+  } catch {
+    return kinds;
+  }
+  for (const line of text.split('\n')) {
+    const header = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$/.exec(line);
+    if (header) {
+      const name = header[1];
+      if (name === '[heap]') kind = 'heap';
+      else if (name === '' || name.startsWith('[')) kind = 'anonymous';
+      else if (name.startsWith('/memfd:') || name.startsWith('/dev/shm') || name.includes('(deleted)')) kind = 'shared';
+      else kind = 'files';
+      continue;
+    }
+    const pss = /^Pss:\s+(\d+)/.exec(line);
+    if (pss) kinds[kind] += Number(pss[1]);
+  }
+  return kinds;
+}

@@ -163,7 +163,10 @@ function startProgram(scene, binary, args, extra) {
     dataHome: temporaryDirectory('mirl-bench-data-'),
     extra,
   });
-  const child = spawn(binary, args, { env, stdio: ['ignore', 'ignore', 'inherit'] });
+  // MIRL_BENCH_CPUS (say "0,1") keeps the program on those cores, as on a two-core machine.
+  const cpus = process.env.MIRL_BENCH_CPUS;
+  const [command, argv] = cpus ? ['taskset', ['-c', cpus, binary, ...args]] : [binary, args];
+  const child = spawn(command, argv, { env, stdio: ['ignore', 'ignore', 'inherit'] });
   onStop(() => stopTree(child));
   return child;
 }
