@@ -51,22 +51,26 @@ export function lyricsReport({ lines, time, session, followed, source }: ReportI
 }
 
 /** Sends a report to the host when it differs from the last one sent in more than its position. */
+/** Whether two reports differ in more than their position, field by field: a frame checks this. */
+function sameBesidesPosition(first: LyricsReport, second: LyricsReport): boolean {
+  return (Object.keys(first) as (keyof LyricsReport)[]).every((key) => key === 'position' || first[key] === second[key]);
+}
+
+/** Sends a report to the host when it differs from the last one sent in more than its position. */
 export class LyricsReporter {
-  private sentKey = '';
+  private sent: LyricsReport | null = null;
 
   constructor(private readonly host: HostBridge | null) {}
 
   report(inputs: ReportInputs): void {
     if (this.host === null) return;
     const report = lyricsReport(inputs);
-    const { position: _position, ...changing } = report;
-    const key = JSON.stringify(changing);
-    if (key === this.sentKey) return;
-    this.sentKey = key;
+    if (this.sent !== null && sameBesidesPosition(report, this.sent)) return;
+    this.sent = report;
     // A host without the desktop's lyrics object refuses the command; the page has nothing to say
     // about that, and the next change simply tries again.
     this.host.invoke('lyrics_state', { ...report }).catch(() => {
-      this.sentKey = '';
+      this.sent = null;
     });
   }
 }
