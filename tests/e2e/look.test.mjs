@@ -71,6 +71,67 @@ test("the selects are drawn by the page, not the desktop theme", async () => {
   assert.deepEqual(select, { appearance: 'none', background: 'rgb(10, 22, 35)' });
 });
 
+// The side lights as running animations of their transforms, the way they moved before they
+// stepped: the same curves, durations and delays, continuous.
+const CONTINUOUS_LIGHTS = `
+  @keyframes continuous-sway {
+    from { opacity: 0.4; transform: translateY(-4%) rotate(-9deg) scaleX(0.88); }
+    to { opacity: 0.85; transform: translateY(5%) rotate(9deg) scaleX(1.08); }
+  }
+  @keyframes continuous-drift {
+    from { opacity: 0.2; transform: translate(-10px, -110px); }
+    to { opacity: 0.8; transform: translate(10px, 120px); }
+  }
+  .side-lights .light-ellipse { animation-name: continuous-sway !important; animation-timing-function: ease-in-out !important; }
+  .side-lights .light-spark { animation-name: continuous-drift !important; animation-timing-function: ease-in-out !important; }
+`;
+
+/** Holds every side-light animation at `seconds` into its timeline and photographs the lights. */
+async function lightsAt(seconds, path) {
+  await app.executeAsync(`
+    for (const animation of document.getAnimations()) {
+      if (!/^(side-light|continuous)-/.test(animation.animationName ?? '')) continue;
+      animation.pause();
+      animation.currentTime = ${seconds * 1000};
+    }
+    requestAnimationFrame(() => requestAnimationFrame(() => done(true)));
+  `);
+  await app.screenshot(path);
+  const [x, y, width, height] = await app.execute(`
+    const box = document.querySelector('.side-lights').getBoundingClientRect();
+    return [box.x, box.y, box.width, box.height].map(Math.round);
+  `);
+  run('convert', [path, '-crop', `${width}x${height}+${x}+${y}`, '+repage', path], desktop.env);
+  return { path, pixels: width * height };
+}
+
+/** How many pixels of two photographs differ by more than a trace. */
+function differing(first, second) {
+  const result = run('compare', ['-metric', 'AE', '-fuzz', '2%', first, second, 'null:'], desktop.env);
+  return Number.parseFloat(result.stderr);
+}
+
+test('the side lights sway in steps, in the shapes of the animations they replaced', async () => {
+  const before = await lightsAt(4, join(screenshots, 'lights-4s.png'));
+  const nextStep = await lightsAt(4.25, join(screenshots, 'lights-4.25s.png'));
+  const later = await lightsAt(7, join(screenshots, 'lights-7s.png'));
+  await app.execute(`
+    const style = document.createElement('style');
+    style.id = 'continuous-lights';
+    style.textContent = ${JSON.stringify(CONTINUOUS_LIGHTS)};
+    document.head.append(style);
+  `);
+  const continuous = await lightsAt(4, join(screenshots, 'lights-4s-continuous.png'));
+  await app.execute("document.getElementById('continuous-lights').remove()");
+  const step = differing(before.path, nextStep.path);
+  const moved = differing(before.path, later.path);
+  const unlike = differing(before.path, continuous.path);
+  console.log(`differing pixels of ${before.pixels}: one step ${step}, 3 s ${moved}, against the continuous lights ${unlike}`);
+  assert.ok(moved > before.pixels / 100, `the lights moved in 3 s: ${moved} of ${before.pixels} pixels changed`);
+  // Stepped, the lights are never further from where they were than one step's motion.
+  assert.ok(unlike <= step, `at the same time the shapes match: ${unlike} pixels differ, one step ${step}`);
+});
+
 test('immersive mode leaves the stage alone on the whole screen', async () => {
   await app.execute("document.querySelector('#fullscreen').click()");
   await waitFor(() => app.execute("return document.body.classList.contains('immersive')"), 'immersive mode');

@@ -253,6 +253,11 @@ describe('the look of the page', () => {
       await expect.poll(() => page.locator('#track-title').innerText(), SOON).toBe(PLAYING.title);
       expect(await computed(page, '.light-ellipse', 'animation-play-state')).toBe('running');
       expect(await computed(page, '.light-spark', 'animation-play-state')).toBe('running');
+      // Their stepped key frames come from the page's script; without them the lights stand still.
+      for (const part of ['.light-ellipse', '.light-spark']) {
+        const first = await computed(page, part, 'transform');
+        await expect.poll(() => computed(page, part, 'transform'), SOON).not.toBe(first);
+      }
       await shoot(page, `${viewport.name}-playing`);
       await page.click('#nav-connections');
       await shoot(page, `${viewport.name}-settings`);

@@ -2,8 +2,11 @@
  * The stage's decorations behind the lyrics: a faint noise texture, a glowing
  * arc at each side edge and the light ribbons. They are plain elements; all
  * of their look and motion comes from the style sheet, so reduced motion,
- * immersive mode and the play state switch them without any script.
+ * immersive mode and the play state switch them without any script. Only the
+ * side lights' stepped key frames are made here, once, as a style sheet.
  */
+
+import { sideLightKeyframes } from './light-steps';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
@@ -113,8 +116,19 @@ function sideLight(document: Document, side: 'left' | 'right'): HTMLDivElement {
   ]);
 }
 
+const MOTION_STYLE_ID = 'side-light-motion';
+
+function addSideLightMotion(document: Document): void {
+  if (document.getElementById(MOTION_STYLE_ID) !== null) return;
+  const style = document.createElement('style');
+  style.id = MOTION_STYLE_ID;
+  style.textContent = sideLightKeyframes();
+  document.head.append(style);
+}
+
 /** The noise, the side lights and the light ribbons, in the order they stack. */
 export function buildStageDecorations(document: Document): Node[] {
+  addSideLightMotion(document);
   const noise = div(document, 'stage-noise');
   noise.setAttribute('aria-hidden', 'true');
   const sideLights = div(document, 'side-lights', [sideLight(document, 'left'), sideLight(document, 'right')]);
