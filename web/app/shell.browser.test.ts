@@ -190,6 +190,9 @@ describe('the shell in a browser with a simulated host', () => {
   test('a failing media bridge keeps the position running and says so', async () => {
     const page = await open({ sessions: [session('vlc', 'Song', true, 100)] });
     await eventually(() => text(page, '#track-title')).toBe('Song');
+    // The track's lookup fails here (the page reaches no service) and says so on the status line;
+    // let it end first, or on a slow machine its message lands after the bridge's.
+    await eventually(() => text(page, '#status')).toContain('Provider request failed');
     await setHost(page, { sessionsError: 'The bus went away (0x00000001)' });
     await eventually(() => text(page, '#bridge-status')).toBe(
       'Bridge error: The bus went away (0x00000001)',
