@@ -104,11 +104,11 @@ class Shell {
     }
   }
 
-  void build() {
+  void build(SandboxTrial& sandbox) {
     context_ = make_web_context(make_data_manager().get(), web_memory);
     // Before the first web process starts: the page parses what outside services send, so a flaw
     // reached through a lyric answer should stay inside a sandboxed process.
-    if (const auto problem = web_sandbox_problem()) {
+    if (const auto problem = sandbox.problem()) {
       tell(unsandboxed_notice(*problem));
     } else {
       webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
@@ -145,13 +145,9 @@ class Shell {
     gtk_window_present_with_time(GTK_WINDOW(window_), user_time(window_));
   }
 
-  void run() {
-    // Ended from outside (a session logout, Ctrl+C, a test), it closes like a closed window, so
-    // WebKit can still write the page's local storage to disk.
-    g_unix_signal_add(SIGTERM, on_terminate, this);
-    g_unix_signal_add(SIGINT, on_terminate, this);
-    gtk_widget_show_all(window_);
-    gtk_window_present(GTK_WINDOW(window_));
+  // The page's processes take longer to start than the rest of the window, so they are set off
+  // first and start while the window is dressed and shown.
+  void start_loading() {
     if (test_overrides::is_set_to(test_overrides::hold_load_variable, "1")) {
       // A test photographs the window before anything is loaded, then lets it go on by closing
       // (or writing to) standard input. Not a signal: WebKit's JavaScript engine owns SIGUSR1.
@@ -160,6 +156,15 @@ class Shell {
     } else {
       load_start_document();
     }
+  }
+
+  void run() {
+    // Ended from outside (a session logout, Ctrl+C, a test), it closes like a closed window, so
+    // WebKit can still write the page's local storage to disk.
+    g_unix_signal_add(SIGTERM, on_terminate, this);
+    g_unix_signal_add(SIGINT, on_terminate, this);
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
     gtk_main();
   }
 
@@ -406,18 +411,21 @@ int run_windowed(int /*argc*/, char** /*argv*/) {
   }
   // Before GTK starts, and with GLib's attempt over, so no other thread reads the environment.
   if (!bus_answered) keep_libraries_off_the_bus();
+  // Runs while GTK starts and the web context is made, which need nothing from it.
+  SandboxTrial sandbox;
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     std::fprintf(stderr, "Could not start Mirl: %s\n", display_failure().c_str());
     return 1;
   }
   // Set after GTK's start-up, which derives its own class from the program name.
   gdk_set_program_class(name.c_str());
+  Shell shell;
+  shell.build(sandbox);
+  shell.start_loading();
   // Installed, the icon theme has the app's icon; from the build folder, the copy built into
-  // this module stands in as part of the theme.
+  // this module stands in as part of the theme. Before the window is shown, which takes it.
   gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/com/mirl/desktop/icons");
   gtk_window_set_default_icon_name(identifier.c_str());
-  Shell shell;
-  shell.build();
   // Only an instance that holds the application's name has a connection here; a lone one exports
   // nothing, as no panel could find it.
   if (GDBusConnection* connection = g_application_get_dbus_connection(application.get())) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <gio/gio.h>
+
 #include <optional>
 #include <string>
+
+#include "host/glib_handles.h"
 
 namespace mirl::shell {
 
@@ -10,10 +14,26 @@ namespace mirl::shell {
 inline constexpr const char* bubblewrap_path = "/usr/bin/bwrap";
 inline constexpr const char* dbus_proxy_path = "/usr/bin/xdg-dbus-proxy";
 
-// Why WebKit's sandbox cannot start here, or nothing when it can. A sandbox that fails only when
-// the page's process starts would leave a blank window, so this tries bubblewrap first: the
-// programs must be there and bubblewrap must be able to make its namespaces.
-std::optional<std::string> web_sandbox_problem();
+// Finds out whether WebKit's sandbox can start here. A sandbox that fails only when the page's
+// process starts would leave a blank window, so this tries bubblewrap first: the programs must be
+// there and bubblewrap must be able to make its namespaces. The trial runs from construction on,
+// alongside the rest of the start-up, and is waited for only when its answer is asked.
+class SandboxTrial {
+ public:
+  SandboxTrial();
+  SandboxTrial(const SandboxTrial&) = delete;
+  SandboxTrial& operator=(const SandboxTrial&) = delete;
+  ~SandboxTrial() = default;
+
+  // Why the sandbox cannot start, or nothing when it can; waits for the trial to end.
+  std::optional<std::string> problem();
+
+ private:
+  std::optional<std::string> problem_;
+  // Bubblewrap while it runs; once it has been asked, or if it never started, nothing. A trial
+  // let go unasked ends on its own and GLib reaps it.
+  GObjectPtr<GSubprocess> trial_;
+};
 
 // What the app tells the user, on standard error and in the page's status line, when the page
 // runs without the sandbox.

@@ -91,3 +91,47 @@ describe('looking a track up', () => {
     expect(lookups).toEqual(['vlc One', 'vlc One']);
   });
 });
+
+describe('starting', () => {
+  test('asks for the sessions and the stage only once the first frame is painted', async () => {
+    document.body.innerHTML = '<div id="app"></div>';
+    const calls: string[] = [];
+    const host: HostBridge = {
+      invoke: (command) => {
+        calls.push(command);
+        return Promise.resolve(command === 'media_sessions' ? [] : null);
+      },
+    };
+    const frames: FrameRequestCallback[] = [];
+    const timers: { run: () => void; delay: number }[] = [];
+    const clock = {
+      performance: window.performance,
+      requestAnimationFrame: (run: FrameRequestCallback) => frames.push(run),
+      setTimeout: (run: () => void, delay = 0) => timers.push({ run, delay }),
+      addEventListener: () => undefined,
+    } as unknown as Window;
+    let stageLoads = 0;
+    const shell = new Shell({
+      document,
+      window: clock,
+      host,
+      storage: window.localStorage,
+      loadStage: () => {
+        stageLoads += 1;
+        return new Promise(() => undefined);
+      },
+    });
+    shell.start();
+    await Promise.resolve();
+    expect(calls).not.toContain('media_sessions');
+    // The frame is painted after its callbacks; what waits for the paint runs in a timer after it.
+    for (const run of frames.splice(0)) run(0);
+    await Promise.resolve();
+    expect(calls).not.toContain('media_sessions');
+    expect(stageLoads).toBe(0);
+    for (const { run } of timers.filter((timer) => timer.delay === 0)) run();
+    await Promise.resolve();
+    expect(calls.filter((command) => command === 'media_sessions')).toHaveLength(1);
+    expect(stageLoads).toBe(1);
+  });
+});

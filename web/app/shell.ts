@@ -116,7 +116,7 @@ export class Shell implements ShellContext {
     const { window } = this.environment;
     this.settings.readControlSettings();
     this.state.playerMode = this.settings.storedPlayerMode();
-    this.loadStageAfterFirstPaint();
+    this.afterFirstPaint(() => this.loadStageInBackground());
     this.settings.startReducedMotion();
     this.lyricView.observe(this.environment.document.fonts);
     this.state.current = idlePlaceholder();
@@ -132,7 +132,9 @@ export class Shell implements ShellContext {
     this.installHandlers(artwork);
     this.settings.applyStyleAndAccent();
     this.followSession();
-    void this.pollSessions();
+    // The first answer cannot be in before the first frame; asking only after it keeps the host's
+    // and the players' work for it off the two cores that frame is drawn with.
+    this.afterFirstPaint(() => void this.pollSessions());
     this.settings.applyReducedMotion();
     window.addEventListener('pagehide', () => this.leave(), { once: true });
     window.setTimeout(() => void this.pollLoop(), FIRST_LOOP_DELAY_MS);
@@ -343,14 +345,14 @@ export class Shell implements ShellContext {
 
 
   /**
-   * The stage's module is large and making its WebGL renderer takes a while. When the module
-   * came in before the first frame, that frame waited for the renderer, and the window stayed
-   * empty up to 250 ms longer; so the stage starts once the page has painted.
+   * Runs work the first frame needs none of once that frame is painted. The stage's module is
+   * large and making its WebGL renderer takes a while: when the module came in before the first
+   * frame, that frame waited for the renderer, and the window stayed empty up to 250 ms longer.
    */
-  private loadStageAfterFirstPaint(): void {
+  private afterFirstPaint(work: () => void): void {
     const { window } = this.environment;
     // A timer set in a frame's callback runs after that frame is painted.
-    window.requestAnimationFrame(() => window.setTimeout(() => this.loadStageInBackground(), 0));
+    window.requestAnimationFrame(() => window.setTimeout(work, 0));
   }
 
   private loadStageInBackground(): void {
