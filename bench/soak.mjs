@@ -114,7 +114,8 @@ async function main() {
     const perProcess = Object.fromEntries(pids.map((pid, i) => [names[i], pssKiB([pid])]));
     const web = pids[names.findIndex((name) => name.startsWith('WebKitWebProces'))];
     const webKinds = web === undefined ? {} : pssByKind(web);
-    samples.push({ at, kind, pss, uss, perProcess, webKinds, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
+    const hostKinds = pssByKind(child.pid);
+    samples.push({ at, kind, pss, uss, perProcess, webKinds, hostKinds, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
     lastCpu = cpu;
     lastAt = at;
   }
@@ -168,9 +169,11 @@ function report(samples, bare, bareBefore, bareAfter) {
     const of = (s) => (s.perProcess[name] ?? Number.NaN) / MiB;
     rows.push([`${name} PSS`, fixed(of(first), 1), fixed(of(lateFirst), 1), fixed(of(last), 1), fixed(lateSlope(late.map(of)), 3)]);
   }
-  for (const name of Object.keys(last.webKinds)) {
-    const of = (s) => (s.webKinds[name] ?? Number.NaN) / MiB;
-    rows.push([`web process, ${name}`, fixed(of(first), 1), fixed(of(lateFirst), 1), fixed(of(last), 1), fixed(lateSlope(late.map(of)), 3)]);
+  for (const [process, field] of [['web process', 'webKinds'], ['host', 'hostKinds']]) {
+    for (const name of Object.keys(last[field])) {
+      const of = (s) => (s[field][name] ?? Number.NaN) / MiB;
+      rows.push([`${process}, ${name}`, fixed(of(first), 1), fixed(of(lateFirst), 1), fixed(of(last), 1), fixed(lateSlope(late.map(of)), 3)]);
+    }
   }
   console.log('\nwhere the memory is, MiB');
   printTable([['', `at ${fixed(first.at / 60, 0)} min`, `at ${fixed(lateFirst.at / 60, 0)} min`, 'at the end', 'late MiB/min'], ...rows]);
