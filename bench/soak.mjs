@@ -38,14 +38,15 @@ const ROUND_TRIP = `(async () => {
   return (performance.now() - start) / calls;
 })()`;
 
-/** The PSS of a bare window clearing a WebGL canvas every frame, once settled. */
+/** The PSS and private memory of a bare window clearing a WebGL canvas every frame, once settled. */
 async function bareMemory(scene) {
   const bare = await startBareWindow(scene, { webgl: true });
   await waitForWindow(scene, 'Bare WebKit');
   await sleep(SETTLE_SECONDS * 1000);
-  const kib = pssKiB(processTree(bare.child.pid));
+  const pids = processTree(bare.child.pid);
+  const memory = { pss: pssKiB(pids), uss: ussKiB(pids) };
   await stopNow(bare.child);
-  return kib;
+  return memory;
 }
 
 /** What happens when, in seconds from the start: track changes, seeks, pauses and resumes. */
@@ -123,10 +124,10 @@ async function main() {
   await stopNow(child);
   console.error('  measuring: the bare window again');
   const bareAfter = await bareMemory(scene);
-  report(samples, (bareBefore + bareAfter) / 2, bareBefore, bareAfter);
+  report(samples, bareBefore, bareAfter);
 }
 
-function report(samples, bare, bareBefore, bareAfter) {
+function report(samples, bareBefore, bareAfter) {
   console.log(`soak: ${MINUTES} min, a track every ${TRACK_SECONDS} s, a sample every ${SAMPLE_SECONDS} s`);
   printTable([
     ['t s', 'track', 'PSS MiB', 'private MiB', 'CPU s/s', 'JS heap MiB', 'elements', 'media_sessions ms'],
@@ -178,11 +179,14 @@ function report(samples, bare, bareBefore, bareAfter) {
   console.log('\nwhere the memory is, MiB');
   printTable([['', `at ${fixed(first.at / 60, 0)} min`, `at ${fixed(lateFirst.at / 60, 0)} min`, 'at the end', 'late MiB/min'], ...rows]);
   console.log('\nmemory after the soak against a bare WebKitGTK window clearing a WebGL canvas every frame');
-  printTable([
-    ['', 'PSS MiB', 'ratio', 'goal'],
-    [`bare window (baseline; ${fixed(bareBefore / MiB, 1)} before, ${fixed(bareAfter / MiB, 1)} after)`, fixed(bare / MiB, 1), '1.00', ''],
-    ['Mirl after the soak', fixed(last.pss / MiB, 1), fixed(last.pss / bare, 2), '<= 1.15'],
-  ]);
+  // PSS counts shared libraries in shares, so it also moves with the other programs that map them
+  // at the time; the private memory does not.
+  const against = [['', 'baseline before', 'after', 'Mirl after the soak', 'ratio', 'goal']];
+  for (const [label, field, goal] of [['PSS, MiB', 'pss', '<= 1.15'], ['private memory (USS), MiB', 'uss', '']]) {
+    const bare = (bareBefore[field] + bareAfter[field]) / 2;
+    against.push([label, fixed(bareBefore[field] / MiB, 1), fixed(bareAfter[field] / MiB, 1), fixed(last[field] / MiB, 1), fixed(last[field] / bare, 2), goal]);
+  }
+  printTable(against);
   console.log(
     `\nCPU over the soak: median ${fixed(median(samples.slice(1).map((s) => s.cpuShare)), 3)} CPU s/s; ` +
       `media_sessions round trip: median ${fixed(median(samples.map((s) => s.roundTrip)), 2)} ms`,
