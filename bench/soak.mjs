@@ -10,7 +10,7 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { Inspector } from './lib/inspector.mjs';
-import { commandNames, cpuSeconds, processTree, pssByKind, pssKiB, ussKiB } from './lib/processes.mjs';
+import { anonymousKiB, commandNames, cpuSeconds, processTree, pssByKind, pssKiB, ussKiB } from './lib/processes.mjs';
 import {
   startBareWindow,
   startMirl,
@@ -38,13 +38,13 @@ const ROUND_TRIP = `(async () => {
   return (performance.now() - start) / calls;
 })()`;
 
-/** The PSS and private memory of a bare window clearing a WebGL canvas every frame, once settled. */
+/** The PSS, private and anonymous memory of a bare window clearing a WebGL canvas every frame, once settled. */
 async function bareMemory(scene) {
   const bare = await startBareWindow(scene, { webgl: true });
   await waitForWindow(scene, 'Bare WebKit');
   await sleep(SETTLE_SECONDS * 1000);
   const pids = processTree(bare.child.pid);
-  const memory = { pss: pssKiB(pids), uss: ussKiB(pids) };
+  const memory = { pss: pssKiB(pids), uss: ussKiB(pids), anonymous: anonymousKiB(pids) };
   await stopNow(bare.child);
   return memory;
 }
@@ -107,6 +107,7 @@ async function main() {
     const pids = processTree(child.pid);
     const pss = pssKiB(pids);
     const uss = ussKiB(pids);
+    const anonymous = anonymousKiB(pids);
     const cpu = cpuSeconds(pids);
     const roundTrip = await inspector.evaluateAsync(ROUND_TRIP);
     const nodes = await inspector.evaluate('document.getElementsByTagName("*").length');
@@ -116,7 +117,7 @@ async function main() {
     const web = pids[names.findIndex((name) => name.startsWith('WebKitWebProces'))];
     const webKinds = web === undefined ? {} : pssByKind(web);
     const hostKinds = pssByKind(child.pid);
-    samples.push({ at, kind, pss, uss, perProcess, webKinds, hostKinds, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
+    samples.push({ at, kind, pss, uss, anonymous, perProcess, webKinds, hostKinds, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
     lastCpu = cpu;
     lastAt = at;
   }
@@ -130,12 +131,13 @@ async function main() {
 function report(samples, bareBefore, bareAfter) {
   console.log(`soak: ${MINUTES} min, a track every ${TRACK_SECONDS} s, a sample every ${SAMPLE_SECONDS} s`);
   printTable([
-    ['t s', 'track', 'PSS MiB', 'private MiB', 'CPU s/s', 'JS heap MiB', 'elements', 'media_sessions ms'],
+    ['t s', 'track', 'PSS MiB', 'private MiB', 'anonymous MiB', 'CPU s/s', 'JS heap MiB', 'elements', 'media_sessions ms'],
     ...samples.map((s) => [
       fixed(s.at, 0),
       s.kind,
       fixed(s.pss / MiB, 1),
       fixed(s.uss / MiB, 1),
+      fixed(s.anonymous / MiB, 1),
       fixed(s.cpuShare, 3),
       fixed(s.heap / 1024 / 1024, 2),
       s.nodes,
@@ -158,6 +160,10 @@ function report(samples, bareBefore, bareAfter) {
     ['private memory (USS), MiB', fixed(growth(warm.map((s) => s.uss / MiB)), 3), '< 0.5'],
     [`PSS over the last ${fixed((last.at - lateFrom) / 60, 0)} min, MiB`, fixed(lateSlope(late.map((s) => s.pss / MiB)), 3), '< 0.3'],
     [`private memory over the last ${fixed((last.at - lateFrom) / 60, 0)} min, MiB`, fixed(lateSlope(late.map((s) => s.uss / MiB)), 3), '< 0.3'],
+    // Private pages of libraries become shared and back as other programs map them; anonymous
+    // memory is only what the app's processes hold themselves.
+    ['anonymous memory, MiB', fixed(growth(warm.map((s) => s.anonymous / MiB)), 3), '< 0.5'],
+    [`anonymous memory over the last ${fixed((last.at - lateFrom) / 60, 0)} min, MiB`, fixed(lateSlope(late.map((s) => s.anonymous / MiB)), 3), '< 0.3'],
     ['JS heap, MiB', fixed(growth(warm.map((s) => s.heap / 1024 / 1024)), 3), 'flat'],
     ['elements', fixed(growth(warm.map((s) => s.nodes)), 2), 'flat'],
     ['media_sessions round trip, ms', fixed(growth(warm.map((s) => s.roundTrip)), 3), 'flat'],
@@ -180,9 +186,9 @@ function report(samples, bareBefore, bareAfter) {
   printTable([['', `at ${fixed(first.at / 60, 0)} min`, `at ${fixed(lateFirst.at / 60, 0)} min`, 'at the end', 'late MiB/min'], ...rows]);
   console.log('\nmemory after the soak against a bare WebKitGTK window clearing a WebGL canvas every frame');
   // PSS counts shared libraries in shares, so it also moves with the other programs that map them
-  // at the time; the private memory does not.
+  // at the time, and so do private pages of libraries; anonymous memory does not.
   const against = [['', 'baseline before', 'after', 'Mirl after the soak', 'ratio', 'goal']];
-  for (const [label, field, goal] of [['PSS, MiB', 'pss', '<= 1.15'], ['private memory (USS), MiB', 'uss', '']]) {
+  for (const [label, field, goal] of [['PSS, MiB', 'pss', '<= 1.15'], ['private memory (USS), MiB', 'uss', ''], ['anonymous memory, MiB', 'anonymous', '']]) {
     const bare = (bareBefore[field] + bareAfter[field]) / 2;
     against.push([label, fixed(bareBefore[field] / MiB, 1), fixed(bareAfter[field] / MiB, 1), fixed(last[field] / MiB, 1), fixed(last[field] / bare, 2), goal]);
   }

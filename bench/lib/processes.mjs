@@ -65,6 +65,12 @@ export const pssKiB = (pids) => rollupKiB(pids, ['Pss']);
 /** Memory only these processes hold (unique set size), in KiB: steady whatever else runs. */
 export const ussKiB = (pids) => rollupKiB(pids, ['Private_Clean', 'Private_Dirty']);
 
+/**
+ * Anonymous memory of the processes (heaps, arenas, GL and image buffers) in KiB, resident or
+ * swapped: what they hold themselves, whatever else on the machine maps their libraries.
+ */
+export const anonymousKiB = (pids) => rollupKiB(pids, ['Anonymous', 'Swap']);
+
 /** User plus system CPU time the processes used so far (all their threads), in seconds. */
 export function cpuSeconds(pids) {
   let ticks = 0;
