@@ -71,7 +71,7 @@ inline constexpr std::array<ProcessVariable, 2> web_process_variables{{
 // and the host's own malloc the same limit of `malloc_arenas` unless the user set one. The host's
 // lookups and cover loads run on pool threads that come and go, and glibc gave each new one an
 // arena of its own, up to eight per core, where what it freed stayed: in a 10-minute soak the
-// host's arenas grew from 6 to 12 MiB, and with one arena it stayed level.
+// host's arenas grew from 6 to 12 MiB; with two they stayed under 2 MiB for 30 minutes.
 // Environment writes race with other threads' reads, and malloc takes a limit only before a
 // second thread allocates, so this runs before any thread starts.
 void choose_web_process_environment();
