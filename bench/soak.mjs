@@ -10,7 +10,7 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { Inspector } from './lib/inspector.mjs';
-import { commandNames, cpuSeconds, processTree, pssByKind, pssKiB, ussKiB } from './lib/processes.mjs';
+import { anonymousKiB, commandNames, cpuSeconds, processTree, pssByKind, pssKiB, ussKiB } from './lib/processes.mjs';
 import {
   startBareWindow,
   startMirl,
@@ -38,14 +38,15 @@ const ROUND_TRIP = `(async () => {
   return (performance.now() - start) / calls;
 })()`;
 
-/** The PSS of a bare window clearing a WebGL canvas every frame, once settled. */
+/** The PSS, private and anonymous memory of a bare window clearing a WebGL canvas every frame, once settled. */
 async function bareMemory(scene) {
   const bare = await startBareWindow(scene, { webgl: true });
   await waitForWindow(scene, 'Bare WebKit');
   await sleep(SETTLE_SECONDS * 1000);
-  const kib = pssKiB(processTree(bare.child.pid));
+  const pids = processTree(bare.child.pid);
+  const memory = { pss: pssKiB(pids), uss: ussKiB(pids), anonymous: anonymousKiB(pids) };
   await stopNow(bare.child);
-  return kib;
+  return memory;
 }
 
 /** What happens when, in seconds from the start: track changes, seeks, pauses and resumes. */
@@ -106,6 +107,7 @@ async function main() {
     const pids = processTree(child.pid);
     const pss = pssKiB(pids);
     const uss = ussKiB(pids);
+    const anonymous = anonymousKiB(pids);
     const cpu = cpuSeconds(pids);
     const roundTrip = await inspector.evaluateAsync(ROUND_TRIP);
     const nodes = await inspector.evaluate('document.getElementsByTagName("*").length');
@@ -114,7 +116,8 @@ async function main() {
     const perProcess = Object.fromEntries(pids.map((pid, i) => [names[i], pssKiB([pid])]));
     const web = pids[names.findIndex((name) => name.startsWith('WebKitWebProces'))];
     const webKinds = web === undefined ? {} : pssByKind(web);
-    samples.push({ at, kind, pss, uss, perProcess, webKinds, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
+    const hostKinds = pssByKind(child.pid);
+    samples.push({ at, kind, pss, uss, anonymous, perProcess, webKinds, hostKinds, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
     lastCpu = cpu;
     lastAt = at;
   }
@@ -122,18 +125,19 @@ async function main() {
   await stopNow(child);
   console.error('  measuring: the bare window again');
   const bareAfter = await bareMemory(scene);
-  report(samples, (bareBefore + bareAfter) / 2, bareBefore, bareAfter);
+  report(samples, bareBefore, bareAfter);
 }
 
-function report(samples, bare, bareBefore, bareAfter) {
+function report(samples, bareBefore, bareAfter) {
   console.log(`soak: ${MINUTES} min, a track every ${TRACK_SECONDS} s, a sample every ${SAMPLE_SECONDS} s`);
   printTable([
-    ['t s', 'track', 'PSS MiB', 'private MiB', 'CPU s/s', 'JS heap MiB', 'elements', 'media_sessions ms'],
+    ['t s', 'track', 'PSS MiB', 'private MiB', 'anonymous MiB', 'CPU s/s', 'JS heap MiB', 'elements', 'media_sessions ms'],
     ...samples.map((s) => [
       fixed(s.at, 0),
       s.kind,
       fixed(s.pss / MiB, 1),
       fixed(s.uss / MiB, 1),
+      fixed(s.anonymous / MiB, 1),
       fixed(s.cpuShare, 3),
       fixed(s.heap / 1024 / 1024, 2),
       s.nodes,
@@ -156,6 +160,10 @@ function report(samples, bare, bareBefore, bareAfter) {
     ['private memory (USS), MiB', fixed(growth(warm.map((s) => s.uss / MiB)), 3), '< 0.5'],
     [`PSS over the last ${fixed((last.at - lateFrom) / 60, 0)} min, MiB`, fixed(lateSlope(late.map((s) => s.pss / MiB)), 3), '< 0.3'],
     [`private memory over the last ${fixed((last.at - lateFrom) / 60, 0)} min, MiB`, fixed(lateSlope(late.map((s) => s.uss / MiB)), 3), '< 0.3'],
+    // Private pages of libraries become shared and back as other programs map them; anonymous
+    // memory is only what the app's processes hold themselves.
+    ['anonymous memory, MiB', fixed(growth(warm.map((s) => s.anonymous / MiB)), 3), '< 0.5'],
+    [`anonymous memory over the last ${fixed((last.at - lateFrom) / 60, 0)} min, MiB`, fixed(lateSlope(late.map((s) => s.anonymous / MiB)), 3), '< 0.3'],
     ['JS heap, MiB', fixed(growth(warm.map((s) => s.heap / 1024 / 1024)), 3), 'flat'],
     ['elements', fixed(growth(warm.map((s) => s.nodes)), 2), 'flat'],
     ['media_sessions round trip, ms', fixed(growth(warm.map((s) => s.roundTrip)), 3), 'flat'],
@@ -168,18 +176,23 @@ function report(samples, bare, bareBefore, bareAfter) {
     const of = (s) => (s.perProcess[name] ?? Number.NaN) / MiB;
     rows.push([`${name} PSS`, fixed(of(first), 1), fixed(of(lateFirst), 1), fixed(of(last), 1), fixed(lateSlope(late.map(of)), 3)]);
   }
-  for (const name of Object.keys(last.webKinds)) {
-    const of = (s) => (s.webKinds[name] ?? Number.NaN) / MiB;
-    rows.push([`web process, ${name}`, fixed(of(first), 1), fixed(of(lateFirst), 1), fixed(of(last), 1), fixed(lateSlope(late.map(of)), 3)]);
+  for (const [process, field] of [['web process', 'webKinds'], ['host', 'hostKinds']]) {
+    for (const name of Object.keys(last[field])) {
+      const of = (s) => (s[field][name] ?? Number.NaN) / MiB;
+      rows.push([`${process}, ${name}`, fixed(of(first), 1), fixed(of(lateFirst), 1), fixed(of(last), 1), fixed(lateSlope(late.map(of)), 3)]);
+    }
   }
   console.log('\nwhere the memory is, MiB');
   printTable([['', `at ${fixed(first.at / 60, 0)} min`, `at ${fixed(lateFirst.at / 60, 0)} min`, 'at the end', 'late MiB/min'], ...rows]);
   console.log('\nmemory after the soak against a bare WebKitGTK window clearing a WebGL canvas every frame');
-  printTable([
-    ['', 'PSS MiB', 'ratio', 'goal'],
-    [`bare window (baseline; ${fixed(bareBefore / MiB, 1)} before, ${fixed(bareAfter / MiB, 1)} after)`, fixed(bare / MiB, 1), '1.00', ''],
-    ['Mirl after the soak', fixed(last.pss / MiB, 1), fixed(last.pss / bare, 2), '<= 1.15'],
-  ]);
+  // PSS counts shared libraries in shares, so it also moves with the other programs that map them
+  // at the time, and so do private pages of libraries; anonymous memory does not.
+  const against = [['', 'baseline before', 'after', 'Mirl after the soak', 'ratio', 'goal']];
+  for (const [label, field, goal] of [['PSS, MiB', 'pss', '<= 1.15'], ['private memory (USS), MiB', 'uss', ''], ['anonymous memory, MiB', 'anonymous', '']]) {
+    const bare = (bareBefore[field] + bareAfter[field]) / 2;
+    against.push([label, fixed(bareBefore[field] / MiB, 1), fixed(bareAfter[field] / MiB, 1), fixed(last[field] / MiB, 1), fixed(last[field] / bare, 2), goal]);
+  }
+  printTable(against);
   console.log(
     `\nCPU over the soak: median ${fixed(median(samples.slice(1).map((s) => s.cpuShare)), 3)} CPU s/s; ` +
       `media_sessions round trip: median ${fixed(median(samples.map((s) => s.roundTrip)), 2)} ms`,

@@ -65,6 +65,12 @@ export const pssKiB = (pids) => rollupKiB(pids, ['Pss']);
 /** Memory only these processes hold (unique set size), in KiB: steady whatever else runs. */
 export const ussKiB = (pids) => rollupKiB(pids, ['Private_Clean', 'Private_Dirty']);
 
+/**
+ * Anonymous memory of the processes (heaps, arenas, GL and image buffers) in KiB, resident or
+ * swapped: what they hold themselves, whatever else on the machine maps their libraries.
+ */
+export const anonymousKiB = (pids) => rollupKiB(pids, ['Anonymous', 'Swap']);
+
 /** User plus system CPU time the processes used so far (all their threads), in seconds. */
 export function cpuSeconds(pids) {
   let ticks = 0;
@@ -89,12 +95,16 @@ export function findChild(root, prefix) {
   return index < 0 ? undefined : pids[index];
 }
 
+/** glibc gives each thread arena heaps of at most this size, each starting on a multiple of it. */
+const ARENA_HEAP_BYTES = 64 * 1024 * 1024;
+
 /**
- * PSS of one process by kind of mapping, in KiB: the malloc heap, anonymous mappings (GL, image
- * and canvas buffers, other arenas), memfd and shared-memory files, and mapped files.
+ * PSS of one process by kind of mapping, in KiB: the main malloc heap, the heaps of malloc's
+ * thread arenas, other anonymous mappings (GL, image and canvas buffers, large allocations
+ * malloc maps alone), memfd and shared-memory files, and mapped files.
  */
 export function pssByKind(pid) {
-  const kinds = { heap: 0, anonymous: 0, shared: 0, files: 0 };
+  const kinds = { heap: 0, arenas: 0, anonymous: 0, shared: 0, files: 0 };
   let kind = 'anonymous';
   let text;
   try {
@@ -103,11 +113,12 @@ export function pssByKind(pid) {
     return kinds;
   }
   for (const line of text.split('\n')) {
-    const header = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$/.exec(line);
+    const header = /^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ \d+\s*(.*)$/.exec(line);
     if (header) {
-      const name = header[1];
+      const name = header[3];
       if (name === '[heap]') kind = 'heap';
-      else if (name === '' || name.startsWith('[')) kind = 'anonymous';
+      else if (name === '') kind = isArenaHeap(BigInt(`0x${header[1]}`), BigInt(`0x${header[2]}`)) ? 'arenas' : 'anonymous';
+      else if (name.startsWith('[')) kind = 'anonymous';
       else if (name.startsWith('/memfd:') || name.startsWith('/dev/shm') || name.includes('(deleted)')) kind = 'shared';
       else kind = 'files';
       continue;
@@ -116,4 +127,13 @@ export function pssByKind(pid) {
     if (pss) kinds[kind] += Number(pss[1]);
   }
   return kinds;
+}
+
+/**
+ * Whether an anonymous mapping is the used part of a thread arena's heap: it starts on a heap
+ * boundary and stays within one heap. Other mappings rarely start there and fill no more.
+ */
+function isArenaHeap(start, end) {
+  const heap = BigInt(ARENA_HEAP_BYTES);
+  return start % heap === 0n && end - start <= heap;
 }

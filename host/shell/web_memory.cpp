@@ -1,5 +1,7 @@
 #include "host/shell/web_memory.h"
 
+#include <malloc.h>
+
 namespace mirl::shell {
 
 MemoryPressureSettingsPtr make_memory_pressure_settings(const WebMemoryPolicy& policy) {
@@ -17,6 +19,8 @@ MemoryPressureSettingsPtr make_memory_pressure_settings(const WebMemoryPolicy& p
 }
 
 void choose_web_process_environment() {
+  // glibc read the user's limit, if any, when the process started.
+  if (g_getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, malloc_arenas);
   for (const auto& variable : web_process_variables) g_setenv(variable.name, variable.value, FALSE);
 }
 

@@ -48,6 +48,12 @@ struct ProcessVariable {
   const char* value;
 };
 
+// How many malloc arenas the app's processes keep, and the same as the web processes read it.
+inline constexpr int malloc_arenas = 2;
+static_assert(malloc_arenas > 0 && malloc_arenas < 10, "written as one digit");
+inline constexpr std::array<char, 2> malloc_arenas_text{static_cast<char>('0' + malloc_arenas),
+                                                        '\0'};
+
 inline constexpr std::array<ProcessVariable, 2> web_process_variables{{
     // WebKit paints the page's layers with Skia on worker threads, each with a GL context of its
     // own, in which the GL driver compiles and keeps every shader Skia uses. A page this small
@@ -58,11 +64,16 @@ inline constexpr std::array<ProcessVariable, 2> web_process_variables{{
     // what the frames freed stayed spread over them. Two arenas give more of it back: 10-minute
     // soaks grew 0–1.9 MiB a minute with them, 1.3–1.9 with glibc's sixteen, at the same frame
     // cost; the runs spread widely either way.
-    {"MALLOC_ARENA_MAX", "2"},
+    {"MALLOC_ARENA_MAX", malloc_arenas_text.data()},
 }};
 
-// Gives the web processes the app starts `web_process_variables`, each unless the user set it.
-// Environment writes race with other threads' reads, so this runs before any thread starts.
+// Gives the web processes the app starts `web_process_variables`, each unless the user set it,
+// and the host's own malloc the same limit of `malloc_arenas` unless the user set one. The host's
+// lookups and cover loads run on pool threads that come and go, and glibc gave each new one an
+// arena of its own, up to eight per core, where what it freed stayed: in a 10-minute soak the
+// host's arenas grew from 6 to 12 MiB; with two they stayed under 2 MiB for 30 minutes.
+// Environment writes race with other threads' reads, and malloc takes a limit only before a
+// second thread allocates, so this runs before any thread starts.
 void choose_web_process_environment();
 
 // The web context whose web processes follow the policy.

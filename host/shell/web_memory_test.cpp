@@ -1,9 +1,16 @@
 #include "host/shell/web_memory.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace mirl::shell {
 namespace {
@@ -90,6 +97,84 @@ INSTANTIATE_TEST_SUITE_P(Environments, WebProcessEnvironmentTest,
                          [](const testing::TestParamInfo<EnvironmentCase>& info) {
                            return std::string(info.param.name);
                          });
+
+struct FileClose {
+  void operator()(std::FILE* file) const {
+    std::fclose(file);  // NOLINT(cppcoreguidelines-owning-memory): the unique_ptr is the owner
+  }
+};
+
+// The arenas malloc holds now, as its own report lists them.
+std::size_t malloc_arena_count() {
+  char* text = nullptr;
+  std::size_t size = 0;
+  {
+    // The text is complete once the stream is closed.
+    const std::unique_ptr<std::FILE, FileClose> stream(open_memstream(&text, &size));
+    if (!stream) return 0;
+    malloc_info(0, stream.get());
+  }
+  const std::unique_ptr<char, decltype(&std::free)> owned(text, std::free);
+  std::size_t count = 0;
+  for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; at += 1) count += 1;
+  return count;
+}
+
+// Threads that each allocate while all are alive, so that none can take over an arena another
+// left, and the number of arenas malloc then holds.
+std::size_t arenas_after_busy_threads(std::size_t threads) {
+  std::latch allocated(static_cast<std::ptrdiff_t>(threads) + 1);
+  std::latch counted(1);
+  // Each block is kept where the counting thread sees it, so the allocation is not optimised away.
+  std::vector<std::unique_ptr<char[]>> blocks(threads);
+  std::vector<std::jthread> workers;
+  workers.reserve(threads);
+  for (auto& block : blocks) {
+    workers.emplace_back([&allocated, &counted, &block] {
+      block = std::make_unique<char[]>(4096);
+      allocated.count_down();
+      counted.wait();
+    });
+  }
+  allocated.arrive_and_wait();
+  const std::size_t count = malloc_arena_count();
+  counted.count_down();
+  return count;
+}
+
+constexpr std::size_t busy_threads = 6;
+
+// malloc takes an arena limit only before its first thread arena, so each case runs in a fresh
+// process of its own.
+class HostMallocTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A limit the user gave at start is glibc's own, and then there is nothing to check here.
+    if (std::getenv("MALLOC_ARENA_MAX") != nullptr) GTEST_SKIP() << "MALLOC_ARENA_MAX is set";
+  }
+};
+
+TEST_F(HostMallocTest, KeepsTheHostToTheAppsArenas) {
+  EXPECT_EXIT(
+      {
+        choose_web_process_environment();
+        std::exit(arenas_after_busy_threads(busy_threads) <= malloc_arenas ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The user's variable set after glibc started stands for one it read at start: left alone, the
+// busy threads get an arena each.
+TEST_F(HostMallocTest, LeavesTheHostsMallocAloneWhereTheUserChose) {
+  EXPECT_EXIT(
+      {
+        g_setenv("MALLOC_ARENA_MAX", "8", TRUE);
+        choose_web_process_environment();
+        std::exit(arenas_after_busy_threads(busy_threads) == busy_threads + 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
 
 }  // namespace
 }  // namespace mirl::shell
