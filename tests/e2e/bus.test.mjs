@@ -18,17 +18,14 @@ import {
   startApp,
   startDemoPlayer,
   startDesktop,
-  startSessionBus,
+  startFollowingApp,
   stopAll,
   temporaryDirectory,
+  text,
   waitFor,
 } from './harness.mjs';
 
 const screenshots = join(import.meta.dirname, '..', '..', 'out', 'e2e');
-
-function text(app, selector) {
-  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
 
 // Every window titled "Mirl" that is on screen.
 function visibleWindows(desktop) {
@@ -127,8 +124,7 @@ describe('the session bus', () => {
   });
 
   test('a second start presents the first window and ends with status 0', async (t) => {
-    const bus = await startSessionBus();
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app, bus } = await startFollowingApp({ desktop });
     t.after(() => app.stop());
     const window = await app.windowId();
     const env = appEnvironment({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });

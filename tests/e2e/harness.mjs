@@ -287,6 +287,41 @@ export async function startApp({ desktop, bus, dataHome, extra = {}, compiledSer
   return app;
 }
 
+// The demo player's arguments for the song most cases follow: "Song" by "Artist" on "Album".
+export function demoSong({ length = 180, position, status, trackId, more = [] } = {}) {
+  return [
+    '--title', 'Song', '--artist', 'Artist', '--album', 'Album', '--length', String(length),
+    ...(position === undefined ? [] : ['--position', String(position)]),
+    ...(status === undefined ? [] : ['--status', status]),
+    ...(trackId === undefined ? [] : ['--track-id', trackId]),
+    ...more,
+  ];
+}
+
+// A session bus of its own with demo players on it (one argument list each) and the app following
+// them: the app runs as one instance per session bus, so each case that starts one gets a bus.
+// `services` are lyric service fakes whose addresses the app is given; the rest goes to startApp.
+export async function startFollowingApp({
+  desktop,
+  players = [],
+  services,
+  extra = {},
+  dataHome = temporaryDirectory('mirl-e2e-'),
+  ...options
+}) {
+  const bus = await startSessionBus();
+  const demos = [];
+  for (const args of players) demos.push(await startDemoPlayer(bus, args));
+  const app = await startApp({
+    desktop,
+    bus,
+    dataHome,
+    extra: { ...(services === undefined ? {} : services.environment()), ...extra },
+    ...options,
+  });
+  return { app, bus, demos, dataHome };
+}
+
 async function webdriver(base, method, path, body) {
   const response = await fetch(`${base}${path}`, {
     method,

@@ -11,6 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import {
   click,
   demoPlayerBinary,
+  demoSong,
   onStop,
   seekDemoPlayer,
   startApp,
@@ -120,10 +121,7 @@ describe('the lyric library across restarts', { skip: !demoPlayerBinary && 'no d
     desktop = await startDesktop();
     mkdirSync(screenshots, { recursive: true });
     bus = await startSessionBus();
-    await startDemoPlayer(bus, [
-      '--title', 'Song', '--artist', 'Artist', '--album', 'Album', '--length', '180',
-      '--position', '10', '--status', 'Playing', '--track-id', TRACK_ID,
-    ]);
+    await startDemoPlayer(bus, demoSong({ position: 10, status: 'Playing', trackId: TRACK_ID }));
     dataHome = temporaryDirectory('mirl-e2e-library-');
   });
 

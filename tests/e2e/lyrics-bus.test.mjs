@@ -10,12 +10,10 @@ import {
   appBinary,
   onStop,
   run,
-  startApp,
   startDesktop,
-  startSessionBus,
+  startFollowingApp,
   stopAll,
   stopProcess,
-  temporaryDirectory,
   waitFor,
 } from './harness.mjs';
 
@@ -76,8 +74,7 @@ function allProperties(bus) {
 
 describe('the lyrics on the session bus', () => {
   test('lyrics_state from the page changes the exported properties, signals only real changes, and --follow prints each line', async () => {
-    const bus = await startSessionBus();
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app, bus } = await startFollowingApp({ desktop });
 
     const introspected = run('gdbus', [
       'introspect', '--address', bus.address, '--dest', NAME, '--object-path', PATH,

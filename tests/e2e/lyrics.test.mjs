@@ -12,13 +12,12 @@ import { after, before, describe, test } from 'node:test';
 import {
   click,
   demoPlayerBinary,
+  demoSong,
   element,
   onStop,
   seekDemoPlayer,
-  startApp,
-  startDemoPlayer,
   startDesktop,
-  startSessionBus,
+  startFollowingApp,
   stopAll,
   stopProcess,
   temporaryDirectory,
@@ -109,11 +108,6 @@ describe('lyrics end to end', { skip: !demoPlayerBinary && 'no demo player built
     const desktop = await startDesktop();
     mkdirSync(screenshots, { recursive: true });
     files = temporaryDirectory('mirl-lyric-files-');
-    bus = await startSessionBus();
-    await startDemoPlayer(bus, [
-      '--title', 'Song', '--artist', 'Artist', '--album', 'Album', '--length', '180',
-      '--position', '10', '--status', 'Playing', '--track-id', TRACK_ID,
-    ]);
     services = await startLyricServices();
     onStop(() => services.close());
     services.answers.lrclibExact = RECORD;
@@ -123,17 +117,16 @@ describe('lyrics end to end', { skip: !demoPlayerBinary && 'no demo player built
       { metadata: [['musicName', ['Song']], ['artists', ['Artist']]], rawLyricFile: 'song-artist.ttml' },
     ];
     catalogs = await startCatalogFake();
-    app = await startApp({
+    ({ app, bus } = await startFollowingApp({
       desktop,
-      bus,
-      dataHome: temporaryDirectory('mirl-e2e-'),
+      players: [demoSong({ position: 10, status: 'Playing', trackId: TRACK_ID })],
+      services,
       extra: {
-        ...services.environment(),
         MIRL_TEST_CATALOG_LRCMUX: catalogs.address('lrcmux'),
         MIRL_TEST_CATALOG_BETTERLYRICS: catalogs.address('betterlyrics'),
         MIRL_TEST_CA_FILE: catalogs.caFile,
       },
-    });
+    }));
   });
 
   after(stopAll);

@@ -10,12 +10,11 @@ import { after, before, describe, test } from 'node:test';
 import {
   captureWindow,
   click,
+  demoSong,
   onStop,
   run,
-  startApp,
-  startDemoPlayer,
   startDesktop,
-  startSessionBus,
+  startFollowingApp,
   stopAll,
   stopProcess,
   temporaryDirectory,
@@ -56,15 +55,10 @@ before(async () => {
 
 after(stopAll);
 
-// One app at a time: the app runs as one instance per session bus, so each case gets a bus.
 async function openWith({ player, extra = {}, dataHome = temporaryDirectory('mirl-own-data-') }) {
-  const bus = await startSessionBus();
-  const demo = await startDemoPlayer(bus, [
-    '--title', 'Song', '--artist', 'Artist', '--album', 'Album', '--length', '60',
-    '--position', '25', '--status', 'Paused', ...player,
-  ]);
-  const app = await startApp({ desktop, bus, dataHome, extra: { ...services.environment(), ...extra } });
-  return { app, demo, dataHome };
+  const song = demoSong({ length: 60, position: 25, status: 'Paused', more: player });
+  const { app, demos } = await startFollowingApp({ desktop, players: [song], services, extra, dataHome });
+  return { app, demo: demos[0], dataHome };
 }
 
 describe('the user’s own lyric files come first', () => {

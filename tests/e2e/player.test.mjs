@@ -8,22 +8,16 @@ import { after, before, describe, test } from 'node:test';
 import {
   demoPlayerBinary,
   run,
-  startApp,
-  startDemoPlayer,
   startDesktop,
-  startSessionBus,
+  startFollowingApp,
   stopAll,
-  temporaryDirectory,
+  text,
   waitFor,
   windowSize,
   windowStates,
 } from './harness.mjs';
 
 const screenshots = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'out', 'e2e');
-
-function text(app, selector) {
-  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
 
 // A real pointer click through WebDriver, as a user's click would arrive.
 async function click(app, selector) {
@@ -58,8 +52,7 @@ before(async () => {
 after(stopAll);
 
 test('with no player the window shows the idle screen', async () => {
-  const bus = await startSessionBus();
-  const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+  const { app } = await startFollowingApp({ desktop });
   await waitFor(async () => (await text(app, '#bridge-status'))?.includes('0 player(s) found'), 'the first poll');
   const idle = await app.execute(`return {
     title: document.querySelector('#track-title').textContent,
@@ -89,9 +82,10 @@ test('with no player the window shows the idle screen', async () => {
 
 describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player built' }, () => {
   test('a playing track is followed, and the toggle reaches the player and flips after the poll', async () => {
-    const bus = await startSessionBus();
-    await startDemoPlayer(bus, ['--title', 'Song', '--artist', 'Artist', '--length', '180', '--position', '10']);
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app, bus } = await startFollowingApp({
+      desktop,
+      players: [['--title', 'Song', '--artist', 'Artist', '--length', '180', '--position', '10']],
+    });
     await waitFor(async () => (await text(app, '#track-title')) === 'Song', 'the followed track');
     assert.equal(await text(app, '#track-artist'), 'Artist');
     assert.equal(await text(app, '#source-label'), 'DEMO PLAYER');
@@ -112,9 +106,10 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
   });
 
   test('the settings page opens and closes; fullscreen and always on top change the real window', async () => {
-    const bus = await startSessionBus();
-    await startDemoPlayer(bus, ['--title', 'Song', '--artist', 'Artist', '--length', '180']);
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app } = await startFollowingApp({
+      desktop,
+      players: [['--title', 'Song', '--artist', 'Artist', '--length', '180']],
+    });
     const window = await app.windowId();
     await waitFor(async () => (await text(app, '#track-title')) === 'Song', 'the followed track');
 

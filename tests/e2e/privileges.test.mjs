@@ -17,9 +17,11 @@ import {
   processAlive,
   startApp,
   startDesktop,
+  startFollowingApp,
   startSessionBus,
   stopAll,
   temporaryDirectory,
+  text,
   waitFor,
 } from './harness.mjs';
 
@@ -27,10 +29,6 @@ const rootNotice =
   "Mirl runs as root, so the page keeps root's rights inside WebKit's sandbox; start Mirl as an ordinary user.";
 const nobody = 65534;
 const isRoot = process.getuid() === 0;
-
-function text(app, selector) {
-  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
 
 // The fields of /proc/<pid>/status that tell a process's rights.
 function rights(pid) {
@@ -156,8 +154,7 @@ describe('the page process', () => {
   });
 
   test('the host tells the page its platform', async () => {
-    const bus = await startSessionBus();
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app } = await startFollowingApp({ desktop });
     assert.equal(await app.execute('return window.mirlHost.platform'), 'Linux');
     await app.stop();
   });

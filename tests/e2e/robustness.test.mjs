@@ -18,21 +18,18 @@ import {
   onStop,
   processAlive,
   startApp,
-  startDemoPlayer,
   startDesktop,
+  startFollowingApp,
   startSessionBus,
   stopAll,
   stopProcess,
   temporaryDirectory,
+  text,
   waitFor,
 } from './harness.mjs';
 
 const out = join(import.meta.dirname, '..', '..', 'out');
 const unsandboxedNotice = "The page runs without WebKit's sandbox:";
-
-function text(app, selector) {
-  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
 
 function mountNamespace(pid) {
   return readlinkSync(`/proc/${pid}/ns/mnt`);
@@ -84,10 +81,11 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
   after(stopAll);
 
   test('a dying session bus leaves the app running, and the page says the bridge failed', async () => {
-    const bus = await startSessionBus();
-    await startDemoPlayer(bus, ['--name', 'first', '--title', 'One']);
-    await startDemoPlayer(bus, ['--name', 'second', '--title', 'Two']);
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-'), outliveBus: true });
+    const { app, bus } = await startFollowingApp({
+      desktop,
+      players: [['--name', 'first', '--title', 'One'], ['--name', 'second', '--title', 'Two']],
+      outliveBus: true,
+    });
     await waitFor(async () => (await text(app, '#bridge-status'))?.includes('2 player(s) found'), 'both players');
     const pid = app.pid();
     assert.ok(pid > 0);
@@ -111,15 +109,14 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
 
   test('a thousand artwork calls to a silent server leave media_sessions answered, four fetches at a time', async () => {
     const server = await startHttpsFake();
-    const bus = await startSessionBus();
-    await startDemoPlayer(bus, [
-      '--title', 'Song', '--artist', 'Artist', '--album', 'Album',
-      '--art-url', server.address('/silent/cover.jpg'),
-    ]);
-    const app = await startApp({
+    const { app } = await startFollowingApp({
       desktop,
-      bus,
-      dataHome: temporaryDirectory('mirl-e2e-'),
+      players: [
+        [
+          '--title', 'Song', '--artist', 'Artist', '--album', 'Album',
+          '--art-url', server.address('/silent/cover.jpg'),
+        ],
+      ],
       extra: { MIRL_TEST_CA_FILE: server.caFile },
     });
     const track = { id: 'demo', title: 'Song', artist: 'Artist', album: 'Album' };
@@ -139,8 +136,7 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
   });
 
   test("the page's process runs inside bubblewrap, in a mount namespace of its own", async () => {
-    const bus = await startSessionBus();
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app } = await startFollowingApp({ desktop });
     const pid = app.pid();
     assert.ok(pid > 0);
 
@@ -160,8 +156,7 @@ describe('robustness', { skip: !demoPlayerBinary && 'no demo player built' }, ()
   // Whether a user's own value is kept is the unit table's; this shows the choice reaches the
   // sandboxed process.
   test('the sandboxed web process starts with the painting threads and malloc arenas the app chose', async () => {
-    const bus = await startSessionBus();
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app } = await startFollowingApp({ desktop });
     const web = descendants(app.pid()).find(({ command }) => command.startsWith('WebKitWebProces'));
     assert.ok(web, 'no web process');
     const environment = readFileSync(`/proc/${web.pid}/environ`, 'latin1').split('\0');

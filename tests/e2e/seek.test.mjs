@@ -10,15 +10,17 @@ import { after, before, describe, test } from 'node:test';
 import {
   captureWindow,
   demoPlayerBinary,
+  demoSong,
   onStop,
   run,
   startApp,
-  startDemoPlayer,
   startDesktop,
-  startSessionBus,
+  startFollowingApp,
   stopAll,
   temporaryDirectory,
+  text,
   waitFor,
+  waitForText,
 } from './harness.mjs';
 import { startLyricServices } from '../fakes/lyric-services.mjs';
 import { stamp } from '../../web/testing/lrc-stamp.mjs';
@@ -61,8 +63,6 @@ const record = (syncedLyrics, plainLyrics) => ({
 const LINE_RECORD = record(lineLrc, LINES.map(([, text]) => text).join('\n'));
 const WORD_RECORD = record(wordLrc(), WORD_TEXTS.join('\n'));
 
-const SONG = ['--title', 'Song', '--artist', 'Artist', '--album', 'Album', '--length', '180', '--status', 'Paused'];
-
 // One D-Bus method call to the demo player; answers gdbus's text of the reply.
 function callPlayer(bus, path, method, ...args) {
   const answer = run('gdbus', [
@@ -87,17 +87,6 @@ function playerPosition(bus) {
   );
   return Number(/(-?\d+)>/.exec(reply)?.[1]);
 }
-
-function text(app, selector) {
-  return app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-}
-
-const waitForText = (app, selector, expected) =>
-  waitFor(async () => (await text(app, selector)) === expected, `${selector} to read "${expected}"`).catch(
-    async (error) => {
-      throw new Error(`${error.message}; it reads "${await text(app, selector)}"`);
-    },
-  );
 
 const currentLine = '#lyric-stack .lyric.current';
 
@@ -196,9 +185,8 @@ after(stopAll);
 async function follow({ lyrics, position, player = [], dataHome = temporaryDirectory('mirl-seek-e2e-') }) {
   services.answers.lrclibExact = lyrics;
   services.answers.lrclibSearch = [lyrics];
-  const bus = await startSessionBus();
-  await startDemoPlayer(bus, [...SONG, '--position', String(position), ...player]);
-  const app = await startApp({ desktop, bus, dataHome, extra: services.environment() });
+  const song = demoSong({ position, status: 'Paused', more: player });
+  const { app, bus } = await startFollowingApp({ desktop, players: [song], services, dataHome });
   return { app, bus, dataHome };
 }
 

@@ -14,9 +14,11 @@ import {
   startApp,
   startDemoPlayer,
   startDesktop,
+  startFollowingApp,
   startSessionBus,
   stopAll,
   temporaryDirectory,
+  text,
   waitFor,
 } from './harness.mjs';
 
@@ -72,13 +74,17 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
   test("the player's cover shows in the player bar, and with album ambience ticked the stage takes its colours", async () => {
     const dataHome = temporaryDirectory('mirl-e2e-');
     const cover = coverFile(join(dataHome, 'cover.jpg'));
-    const bus = await startSessionBus();
-    await startDemoPlayer(bus, [
-      '--title', 'Painted Sky', '--artist', 'Painter', '--album', 'Gallery',
-      '--length', '240', '--status', 'Playing',
-      '--art-url', pathToFileURL(cover).href,
-    ]);
-    const app = await startApp({ desktop, bus, dataHome });
+    const { app } = await startFollowingApp({
+      desktop,
+      players: [
+        [
+          '--title', 'Painted Sky', '--artist', 'Painter', '--album', 'Gallery',
+          '--length', '240', '--status', 'Playing',
+          '--art-url', pathToFileURL(cover).href,
+        ],
+      ],
+      dataHome,
+    });
 
     await waitFor(
       () => app.execute(`

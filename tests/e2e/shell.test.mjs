@@ -8,9 +8,9 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  appsOf,
   appBinary,
   appEnvironment,
+  appsOf,
   captureWindow,
   colours,
   demoPlayerBinary,
@@ -22,11 +22,13 @@ import {
   startApp,
   startDemoPlayer,
   startDesktop,
+  startFollowingApp,
   startMpv,
   startSessionBus,
   stopAll,
   stopProcess,
   temporaryDirectory,
+  text,
   waitFor,
   windowSize,
   windowStates,
@@ -361,17 +363,20 @@ test('a value in local storage survives a restart', async () => {
 
 describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player built' }, () => {
   test('media_sessions answers its session with the eight keys in order', async () => {
-    const bus = await startSessionBus();
-    await startDemoPlayer(bus, [
-      '--title', 'Night Drive',
-      '--artist', 'First', '--artist', 'Second',
-      '--album', 'Roads',
-      '--length', '240',
-      '--position', '12',
-      '--status', 'Playing',
-      '--rate', '1',
-    ]);
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app } = await startFollowingApp({
+      desktop,
+      players: [
+        [
+          '--title', 'Night Drive',
+          '--artist', 'First', '--artist', 'Second',
+          '--album', 'Roads',
+          '--length', '240',
+          '--position', '12',
+          '--status', 'Playing',
+          '--rate', '1',
+        ],
+      ],
+    });
     const answer = await app.invoke('media_sessions');
     assert.ok(Array.isArray(answer.value), JSON.stringify(answer));
     assert.equal(answer.value.length, 1);
@@ -397,12 +402,15 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
   test('media_artwork takes the whole session record and answers the cover or null', async () => {
     const pixel =
       'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==';
-    const bus = await startSessionBus();
-    await startDemoPlayer(bus, [
-      '--title', 'Cover Song', '--artist', 'Painter', '--album', 'Gallery',
-      '--art-url', `data:image/png;base64,${pixel}`,
-    ]);
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app } = await startFollowingApp({
+      desktop,
+      players: [
+        [
+          '--title', 'Cover Song', '--artist', 'Painter', '--album', 'Gallery',
+          '--art-url', `data:image/png;base64,${pixel}`,
+        ],
+      ],
+    });
     const { value: sessions } = await app.invoke('media_sessions');
     assert.equal(sessions.length, 1, JSON.stringify(sessions));
     assert.deepEqual(await app.invoke('media_artwork', sessions[0]), {

@@ -10,12 +10,11 @@ import { after, before, describe, test } from 'node:test';
 import {
   captureWindow,
   demoPlayerBinary,
+  demoSong,
   onStop,
   run,
-  startApp,
-  startDemoPlayer,
   startDesktop,
-  startSessionBus,
+  startFollowingApp,
   stopAll,
   temporaryDirectory,
   waitFor,
@@ -85,23 +84,12 @@ describe('the GPU lyric stage end to end', { skip: !demoPlayerBinary && 'no demo
   before(async () => {
     desktop = await startDesktop();
     mkdirSync(screenshots, { recursive: true });
-    const bus = await startSessionBus();
-    await startDemoPlayer(bus, [
-      '--title', 'Song', '--artist', 'Artist', '--album', 'Album', '--length', '180',
-      '--position', String(POSITION), '--status', 'Paused',
-    ]);
     const services = await startLyricServices();
     onStop(() => services.close());
     services.answers.lrclibExact = RECORD;
     services.answers.lrclibSearch = [RECORD];
-    app = await startApp({
-      desktop,
-      bus,
-      dataHome: temporaryDirectory('mirl-stage-e2e-'),
-      extra: {
-        ...services.environment(),
-      },
-    });
+    const song = demoSong({ position: POSITION, status: 'Paused' });
+    ({ app } = await startFollowingApp({ desktop, players: [song], services, dataHome: temporaryDirectory('mirl-stage-e2e-') }));
     window = await app.windowId();
   });
 

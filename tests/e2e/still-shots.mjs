@@ -8,6 +8,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
+  demoSong,
   onStop,
   startApp,
   startDemoPlayer,
@@ -15,12 +16,12 @@ import {
   startSessionBus,
   stopAll,
   temporaryDirectory,
+  text,
   waitFor,
 } from './harness.mjs';
 import { startLyricServices } from '../fakes/lyric-services.mjs';
 
-const TRACK = ['--title', 'Song', '--artist', 'Artist', '--album', 'Album', '--length', '180'];
-const PAUSED_AT = ['--position', '65', '--status', 'Paused', '--track-id', '/org/mirl/track/1'];
+const PAUSED_SONG = demoSong({ position: 65, status: 'Paused', trackId: '/org/mirl/track/1' });
 const LINES = [
   [5, 'Near the start'],
   [60, 'In the middle'],
@@ -52,8 +53,6 @@ const RECORD = {
   syncedLyrics: LRC,
 };
 
-const text = (app, selector) => app.execute('return document.querySelector(arguments[0])?.textContent ?? null', selector);
-
 async function stillApp(desktop, bus, services) {
   const app = await startApp({
     desktop,
@@ -71,7 +70,7 @@ async function shoot(folder, name, state) {
   const bus = await startSessionBus();
   let services;
   if (state) {
-    await startDemoPlayer(bus, [...TRACK, ...PAUSED_AT]);
+    await startDemoPlayer(bus, PAUSED_SONG);
     services = await startLyricServices();
     onStop(() => services.close());
     state(services.answers);

@@ -12,9 +12,11 @@ import {
   startApp,
   startDemoPlayer,
   startDesktop,
+  startFollowingApp,
   startSessionBus,
   stopAll,
   temporaryDirectory,
+  text,
 } from './harness.mjs';
 
 const pixel =
@@ -68,9 +70,10 @@ after(stopAll);
 
 describe('with demo players', { skip: !demoPlayerBinary && 'no demo player built' }, () => {
   test('a toggle sent from the page pauses and resumes the player, and the next poll shows it', async () => {
-    const bus = await startSessionBus();
-    await startDemoPlayer(bus, ['--title', 'Night Drive', '--status', 'Playing']);
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app, bus } = await startFollowingApp({
+      desktop,
+      players: [['--title', 'Night Drive', '--status', 'Playing']],
+    });
     // No click: the page calls the host itself, then polls at once. The control answer comes
     // only after the player has answered, so that very poll must already see the change.
     const toggleThenPoll = () =>
@@ -91,9 +94,7 @@ describe('with demo players', { skip: !demoPlayerBinary && 'no demo player built
   });
 
   test('previous and next reach the player; a wrong action or a gone player rejects', async () => {
-    const bus = await startSessionBus();
-    await startDemoPlayer(bus, ['--title', 'Night Drive']);
-    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    const { app, bus } = await startFollowingApp({ desktop, players: [['--title', 'Night Drive']] });
     const cases = [
       [{ id: 'demo', action: 'next' }, { value: true }],
       [{ id: 'demo', action: 'previous' }, { value: true }],

@@ -3,13 +3,13 @@
  * person's eye under out/look/, and checks of the computed styles that the
  * layout promises at each width, in immersive mode and under reduced motion.
  */
-import { mkdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { buildPage, PAGE_ORIGIN, servePage } from '../testing/built-page';
-import { launchChromium } from '../testing/chromium';
+import type { BrowserContext, Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import { PAGE_ORIGIN, servePage } from '../testing/built-page';
+import { usePageSuite } from '../testing/page-suite';
 import { installFakeHost, type FakeSession } from '../testing/fake-host';
 
 const SHOTS = fileURLToPath(new URL('../../out/look/', import.meta.url));
@@ -56,18 +56,7 @@ const LINE_LRC = WORD_LRC.replace(/<\d+:\d+\.\d+>/g, '');
 // Frames come slowly on a busy machine; waits for the page are generous, never asserted on.
 const SOON = { timeout: 10_000 };
 
-let browser: Browser;
-let built: { folder: string; remove: () => void };
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  [browser, built] = await Promise.all([launchChromium(), buildPage()]);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  built?.remove();
-});
+const suite = usePageSuite(SHOTS);
 
 interface Opened {
   context: BrowserContext;
@@ -89,7 +78,7 @@ async function violations(page: Page): Promise<string[]> {
 }
 
 async function open(viewport: Viewport, options: OpenOptions = {}): Promise<Opened> {
-  const context = await browser.newContext({
+  const context = await suite.browser.newContext({
     viewport: { width: viewport.width, height: viewport.height },
     reducedMotion: options.reducedMotion ?? 'no-preference',
   });
@@ -112,14 +101,14 @@ async function open(viewport: Viewport, options: OpenOptions = {}): Promise<Open
       (window as unknown as { violations: string[] }).violations.push(`${event.violatedDirective} ${event.blockedURI}`);
     });
   });
-  await servePage(page, built.folder);
+  await servePage(page, suite.folder);
   // Served after the page's own route is set up, so this one answers first: the document with the app's policy.
   await page.route(`${PAGE_ORIGIN}/`, (route) =>
     route.fulfill({
       status: 200,
       contentType: 'text/html',
       headers: { 'content-security-policy': POLICY },
-      body: readFileSync(join(built.folder, 'index.html')),
+      body: readFileSync(join(suite.folder, 'index.html')),
     }),
   );
   if (options.plainLyrics) await fakePlainLyrics(page, PLAYING);

@@ -5,23 +5,13 @@
  * than the frame's script. These tests count the writes themselves, with a
  * MutationObserver, against polls and frames counted in the page.
  */
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { buildPage, PAGE_ORIGIN, servePage } from '../testing/built-page';
-import { launchChromium } from '../testing/chromium';
+import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import { PAGE_ORIGIN, servePage } from '../testing/built-page';
+import { usePageSuite } from '../testing/page-suite';
 import { installFakeHost, type FakeSession } from '../testing/fake-host';
 
-let browser: Browser;
-let built: { folder: string; remove: () => void };
-
-beforeAll(async () => {
-  [browser, built] = await Promise.all([launchChromium(), buildPage()]);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  built?.remove();
-});
+const suite = usePageSuite();
 
 const playing: FakeSession = {
   id: 'vlc',
@@ -42,9 +32,9 @@ declare global {
 }
 
 async function open(session: FakeSession): Promise<Page> {
-  const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  const page = await suite.browser.newPage({ viewport: { width: 1200, height: 800 } });
   await installFakeHost(page, { sessions: [session] });
-  await servePage(page, built.folder);
+  await servePage(page, suite.folder);
   await page.goto(`${PAGE_ORIGIN}/`);
   await expect.poll(() => page.locator('#track-title').innerText(), { timeout: 15_000 }).toBe('Song');
   // The title comes with the poll, the progress with the next frame, which the stage's start may

@@ -1,29 +1,19 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { buildPage, PAGE_ORIGIN, servePage } from '../testing/built-page';
-import { launchChromium } from '../testing/chromium';
+import { describe, expect, test } from 'vitest';
+import { PAGE_ORIGIN, servePage } from '../testing/built-page';
+import { usePageSuite } from '../testing/page-suite';
 import { installFakeHost, type FakeHostState, type FakeMarker, type FakeSession } from '../testing/fake-host';
 
-let browser: Browser;
-let built: { folder: string; remove: () => void };
-
-beforeAll(async () => {
-  [browser, built] = await Promise.all([launchChromium(), buildPage()]);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  built?.remove();
-});
+const suite = usePageSuite();
 
 function session(id: string, title: string, playing: boolean, position = 30): FakeSession {
   return { id, title, artist: `${title} artist`, album: '', playing, position, duration: 200, rate: 1 };
 }
 
 async function open(host: Partial<FakeHostState> | null, marker: FakeMarker = {}): Promise<Page> {
-  const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  const page = await suite.browser.newPage({ viewport: { width: 1200, height: 800 } });
   if (host !== null) await installFakeHost(page, host, marker);
-  await servePage(page, built.folder);
+  await servePage(page, suite.folder);
   await page.goto(`${PAGE_ORIGIN}/`);
   return page;
 }
@@ -63,13 +53,13 @@ describe('the shell in a browser with a simulated host', () => {
 
   // The stage's module and its WebGL renderer, ready before the first frame, held that frame back.
   test('the stage starts loading only once the first frame has run', async () => {
-    const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+    const page = await suite.browser.newPage({ viewport: { width: 1200, height: 800 } });
     // Asked before the page's own scripts run, so this callback runs in the page's first frame.
     await page.addInitScript(() => {
       requestAnimationFrame(() => document.documentElement.setAttribute('data-first-frame', String(performance.now())));
     });
     await installFakeHost(page, { sessions: [] });
-    await servePage(page, built.folder);
+    await servePage(page, suite.folder);
     await page.goto(`${PAGE_ORIGIN}/`);
     const stageRequestedAt = () =>
       page.evaluate(() => performance.getEntriesByType('resource').find((entry) => entry.name.includes('/lyric-stage-'))?.startTime);
@@ -98,7 +88,7 @@ describe('the shell in a browser with a simulated host', () => {
   });
 
   test('a paused track stops asking for frames until a poll moves it, the stage resizes or it plays', async () => {
-    const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+    const page = await suite.browser.newPage({ viewport: { width: 1200, height: 800 } });
     await installFakeHost(page, { sessions: [session('vlc', 'Song', false, 30)] });
     await page.addInitScript(() => {
       const request = window.requestAnimationFrame.bind(window);
@@ -109,7 +99,7 @@ describe('the shell in a browser with a simulated host', () => {
         return request(callback);
       };
     });
-    await servePage(page, built.folder);
+    await servePage(page, suite.folder);
     await page.goto(`${PAGE_ORIGIN}/`);
     const requests = () => page.evaluate(() => (window as unknown as { frameRequests: number[] }).frameRequests);
     const now = () => page.evaluate(() => performance.now());
@@ -280,9 +270,9 @@ describe('seeking by lyric and per-track offsets', () => {
 
   // Without its stage module the page draws with the lyric view alone, whose lines take the clicks.
   async function withLyrics(host: Partial<FakeHostState>): Promise<Page> {
-    const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+    const page = await suite.browser.newPage({ viewport: { width: 1200, height: 800 } });
     await installFakeHost(page, host);
-    await servePage(page, built.folder);
+    await servePage(page, suite.folder);
     await page.route('**/assets/lyric-stage-*.js', (route) => route.abort());
     await page.goto(`${PAGE_ORIGIN}/`);
     await eventually(() => page.locator('#stage').getAttribute('data-rendering')).toBe('fallback');

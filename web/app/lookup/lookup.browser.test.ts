@@ -1,10 +1,9 @@
-import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page, Route } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Page, Route } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
 import { PUBLIC_SERVICE_ADDRESSES } from '../../lyrics/service-addresses';
-import { buildPage, PAGE_ORIGIN, servePage } from '../../testing/built-page';
-import { launchChromium } from '../../testing/chromium';
+import { PAGE_ORIGIN, servePage } from '../../testing/built-page';
+import { usePageSuite } from '../../testing/page-suite';
 import { installFakeHost, type FakeHostState, type FakeSession } from '../../testing/fake-host';
 
 // The built page in Chromium with a simulated host; the three lyric services
@@ -12,18 +11,7 @@ import { installFakeHost, type FakeHostState, type FakeSession } from '../../tes
 // the machine.
 const SHOTS = fileURLToPath(new URL('../../../out/lookup/', import.meta.url));
 
-let browser: Browser;
-let built: { folder: string; remove: () => void };
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  [browser, built] = await Promise.all([launchChromium(), buildPage()]);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  built?.remove();
-});
+const suite = usePageSuite(SHOTS);
 
 const SONG: FakeSession = {
   id: 'vlc',
@@ -75,10 +63,10 @@ async function fakeServices(page: Page): Promise<Services> {
 }
 
 async function open(host: Partial<FakeHostState> = {}): Promise<{ page: Page; services: Services }> {
-  const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  const page = await suite.browser.newPage({ viewport: { width: 1200, height: 800 } });
   await installFakeHost(page, { sessions: [SONG], ...host });
   // The page's own files first: later routes win, so the services' routes go on top.
-  await servePage(page, built.folder);
+  await servePage(page, suite.folder);
   const services = await fakeServices(page);
   await page.goto(`${PAGE_ORIGIN}/`);
   return { page, services };

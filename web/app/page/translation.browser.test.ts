@@ -1,9 +1,8 @@
-import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { buildPage, PAGE_ORIGIN, servePage } from '../../testing/built-page';
-import { launchChromium } from '../../testing/chromium';
+import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import { PAGE_ORIGIN, servePage } from '../../testing/built-page';
+import { usePageSuite } from '../../testing/page-suite';
 import { installFakeHost } from '../../testing/fake-host';
 
 const SHOTS = fileURLToPath(new URL('../../../out/look/', import.meta.url));
@@ -16,23 +15,12 @@ const TTML = `<tt xmlns="http://www.w3.org/ns/ttml" xmlns:ttm="http://www.w3.org
 <p begin="20s" end="30s"><span begin="20s" end="25s">Φως</span><span ttm:role="x-translation" xml:lang="en">Light</span></p>
 </div></body></tt>`;
 
-let browser: Browser;
-let built: { folder: string; remove: () => void };
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  [browser, built] = await Promise.all([launchChromium(), buildPage()]);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  built?.remove();
-});
+const suite = usePageSuite(SHOTS);
 
 const eventually = <T>(read: () => Promise<T>) => expect.poll(read, { timeout: 15_000 });
 
 async function open(page: Page): Promise<void> {
-  await servePage(page, built.folder);
+  await servePage(page, suite.folder);
   // The lyric view is what this case looks at: without the stage's module it is what shows.
   await page.route('**/lyric-stage-*', (route) => route.abort());
   await page.goto(`${PAGE_ORIGIN}/`);
@@ -44,7 +32,7 @@ const subtitles = (page: Page): Promise<string[]> =>
 
 describe('translations under the sung line', () => {
   test('show under the current line as the setting says, at once and after a reload', async () => {
-    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1200, height: 800 } });
     const page = await context.newPage();
     await installFakeHost(page, {
       sessions: [{ id: 'demo', title: 'Nychta', artist: 'The Demo Band', album: '', playing: false, position: 13, duration: 60, rate: 1 }],

@@ -1,9 +1,8 @@
-import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { buildPage, PAGE_ORIGIN, servePage } from '../../testing/built-page';
-import { launchChromium } from '../../testing/chromium';
+import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import { PAGE_ORIGIN, servePage } from '../../testing/built-page';
+import { usePageSuite } from '../../testing/page-suite';
 import { installFakeHost, type FakeHostState } from '../../testing/fake-host';
 
 const SHOTS = fileURLToPath(new URL('../../../out/strip/', import.meta.url));
@@ -13,25 +12,14 @@ const LYRICS = `[00:00.00]Lights along the river
 [00:40.00]And this one after
 `;
 
-let browser: Browser;
-let built: { folder: string; remove: () => void };
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  [browser, built] = await Promise.all([launchChromium(), buildPage()]);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  built?.remove();
-});
+const suite = usePageSuite(SHOTS);
 
 const eventually = <T>(read: () => Promise<T>) => expect.poll(read, { timeout: 15_000 });
 
 async function open(host: Partial<FakeHostState>): Promise<Page> {
-  const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  const page = await suite.browser.newPage({ viewport: { width: 1200, height: 800 } });
   await installFakeHost(page, host, { platform: 'Linux' });
-  await servePage(page, built.folder);
+  await servePage(page, suite.folder);
   await page.goto(`${PAGE_ORIGIN}/`);
   return page;
 }
