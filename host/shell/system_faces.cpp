@@ -1,0 +1,64 @@
+#include "host/shell/system_faces.h"
+
+#include <memory>
+#include <string>
+
+namespace mirl::shell {
+namespace {
+
+struct PatternFree {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+struct ObjectSetFree {
+  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
+};
+struct FontSetFree {
+  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+
+const FcChar8* as_fc_text(const std::string& text) {
+  return reinterpret_cast<const FcChar8*>(text.c_str());  // NOLINT
+}
+
+std::vector<std::string> ask_fontconfig() {
+  // The current configuration, loaded on first use; GTK's text then finds it loaded.
+  FcConfig* config = FcConfigGetCurrent();
+  if (config == nullptr) return {};
+  return installed_of(page_system_faces,
+                      [config](std::string_view family) { return has_family(config, family); });
+}
+
+}  // namespace
+
+std::vector<std::string> installed_of(std::span<const std::string_view> wanted,
+                                      const std::function<bool(std::string_view)>& installed) {
+  std::vector<std::string> found;
+  for (const auto family : wanted) {
+    if (installed(family)) found.emplace_back(family);
+  }
+  return found;
+}
+
+bool has_family(FcConfig* config, std::string_view family) {
+  const std::string name(family);
+  const std::unique_ptr<FcPattern, PatternFree> pattern(FcPatternCreate());
+  if (!pattern || FcPatternAddString(pattern.get(), FC_FAMILY, as_fc_text(name)) == FcFalse) {
+    return false;
+  }
+  const std::unique_ptr<FcObjectSet, ObjectSetFree> objects(
+      FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr)));
+  if (!objects) return false;
+  // Listing matches the pattern's family against every installed font's names, without the
+  // configuration's substitutions.
+  const std::unique_ptr<FcFontSet, FontSetFree> fonts(
+      FcFontList(config, pattern.get(), objects.get()));
+  return fonts && fonts->nfont > 0;
+}
+
+SystemFaces::SystemFaces() : answer_(std::async(std::launch::async, ask_fontconfig)) {}
+
+std::vector<std::string> SystemFaces::take() {
+  return answer_.valid() ? answer_.get() : std::vector<std::string>{};
+}
+
+}  // namespace mirl::shell
