@@ -111,6 +111,30 @@ describe('the user’s own lyric files come first', () => {
     await waitForText(app, '#lyric-stack .lyric.current', CURRENT);
   });
 
+  // The YAML reader is not part of the page's entry script: the page loads it from the app when a
+  // lookup starts, within its content policy.
+  test('a Lyricsfile in the lyric folder is read with the reader the page loads on demand', async (t) => {
+    const home = temporaryDirectory('mirl-own-home-');
+    mkdirSync(join(home, '.lyrics'));
+    const lyricsfile = [
+      'version: "1.0"',
+      'lines:',
+      '  - {text: Lights along the river, start_ms: 0}',
+      `  - {text: ${CURRENT}, start_ms: 20000}`,
+      '  - {text: And the one after, start_ms: 40000}',
+      '',
+    ].join('\n');
+    writeFileSync(join(home, '.lyrics', 'Artist - Song.yaml'), lyricsfile);
+    const { app, demo } = await openWith({ player: [], extra: { HOME: home } });
+    t.after(async () => {
+      await app.stop();
+      await stopProcess(demo);
+    });
+    await waitForText(app, '#sync-label', 'LOCAL FILE · LINE SYNC');
+    await waitForText(app, '#lyric-stack .lyric.current', CURRENT);
+    assert.equal(await text(app, '#status'), 'Found local lyrics: Artist - Song.yaml.');
+  });
+
   test('with "Lyrics from local files" off, the same track goes to the services', async (t) => {
     const music = temporaryDirectory('mirl-own-music-');
     const track = silentTrack(join(music, 'River Song.ogg'));
