@@ -1,20 +1,9 @@
 #include "host/shell/system_faces.h"
 
-#include <memory>
 #include <string>
 
 namespace mirl::shell {
 namespace {
-
-struct PatternFree {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-struct ObjectSetFree {
-  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
-};
-struct FontSetFree {
-  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
-};
 
 const FcChar8* as_fc_text(const std::string& text) {
   return reinterpret_cast<const FcChar8*>(text.c_str());  // NOLINT
@@ -41,17 +30,15 @@ std::vector<std::string> installed_of(std::span<const std::string_view> wanted,
 
 bool has_family(FcConfig* config, std::string_view family) {
   const std::string name(family);
-  const std::unique_ptr<FcPattern, PatternFree> pattern(FcPatternCreate());
+  const FcPatternPtr pattern(FcPatternCreate());
   if (!pattern || FcPatternAddString(pattern.get(), FC_FAMILY, as_fc_text(name)) == FcFalse) {
     return false;
   }
-  const std::unique_ptr<FcObjectSet, ObjectSetFree> objects(
-      FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr)));
+  const FcObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr)));
   if (!objects) return false;
   // Listing matches the pattern's family against every installed font's names, without the
   // configuration's substitutions.
-  const std::unique_ptr<FcFontSet, FontSetFree> fonts(
-      FcFontList(config, pattern.get(), objects.get()));
+  const FcFontSetPtr fonts(FcFontList(config, pattern.get(), objects.get()));
   return fonts && fonts->nfont > 0;
 }
 

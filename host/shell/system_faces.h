@@ -5,12 +5,31 @@
 #include <array>
 #include <functional>
 #include <future>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace mirl::shell {
+
+// Owners for fontconfig's handles.
+struct FcPatternFree {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+struct FcObjectSetFree {
+  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
+};
+struct FcFontSetFree {
+  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+struct FcConfigFree {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternFree>;
+using FcObjectSetPtr = std::unique_ptr<FcObjectSet, FcObjectSetFree>;
+using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetFree>;
+using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigFree>;
 
 // The system faces the page's font stacks name first (web/render/font-families.ts). The page
 // drops the ones a machine lacks, since WebKit looks a missing family up again at every size and

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -13,20 +12,6 @@
 
 namespace mirl::shell {
 namespace {
-
-struct ConfigFree {
-  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-};
-using ConfigPtr = std::unique_ptr<FcConfig, ConfigFree>;
-struct FontSetFree {
-  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
-};
-struct PatternFree {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-struct ObjectSetFree {
-  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
-};
 
 TEST(InstalledOf, KeepsTheAskedOrderAndOnlyWhatIsInstalled) {
   struct Case {
@@ -55,11 +40,9 @@ struct SomeFont {
 };
 
 std::optional<SomeFont> some_installed_font() {
-  const std::unique_ptr<FcPattern, PatternFree> all(FcPatternCreate());
-  const std::unique_ptr<FcObjectSet, ObjectSetFree> objects(
-      FcObjectSetBuild(FC_FILE, FC_FAMILY, static_cast<char*>(nullptr)));
-  const std::unique_ptr<FcFontSet, FontSetFree> fonts(
-      FcFontList(FcConfigGetCurrent(), all.get(), objects.get()));
+  const FcPatternPtr all(FcPatternCreate());
+  const FcObjectSetPtr objects(FcObjectSetBuild(FC_FILE, FC_FAMILY, static_cast<char*>(nullptr)));
+  const FcFontSetPtr fonts(FcFontList(FcConfigGetCurrent(), all.get(), objects.get()));
   if (!fonts) return std::nullopt;
   for (int i = 0; i < fonts->nfont; ++i) {
     FcChar8* file = nullptr;
@@ -76,13 +59,13 @@ std::optional<SomeFont> some_installed_font() {
 TEST(HasFamily, FindsTheFamiliesOfTheConfigurationsFontsOnly) {
   const auto font = some_installed_font();
   if (!font) GTEST_SKIP() << "no fonts installed";
-  const ConfigPtr config(FcConfigCreate());
+  const FcConfigPtr config(FcConfigCreate());
   ASSERT_TRUE(FcConfigAppFontAddFile(
       config.get(), reinterpret_cast<const FcChar8*>(font->file.c_str())));  // NOLINT
   EXPECT_TRUE(has_family(config.get(), font->family)) << font->family;
   EXPECT_FALSE(has_family(config.get(), "Mirl No Such Family"));
   EXPECT_FALSE(has_family(config.get(), font->family + " Variable Display"));
-  const ConfigPtr empty(FcConfigCreate());
+  const FcConfigPtr empty(FcConfigCreate());
   EXPECT_FALSE(has_family(empty.get(), font->family));
 }
 
