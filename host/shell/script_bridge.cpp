@@ -34,9 +34,10 @@ ScriptBridge::ScriptBridge(bridge::CommandHandlers commands, bridge::WindowHandl
     : handlers_{.commands = std::move(commands), .window = std::move(window)} {}
 
 void ScriptBridge::attach(WebKitUserContentManager* manager, WebKitWebView* view,
-                          const config::ServiceAddresses& services, const std::string& notice) {
+                          const config::ServiceAddresses& services, const std::string& notice,
+                          const std::vector<std::string>& system_faces) {
   view_ = view;
-  const auto script = host_marker_script(services, notice);
+  const auto script = host_marker_script(services, notice, system_faces);
   const UserScriptPtr user_script(
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
@@ -86,8 +87,8 @@ void ScriptBridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply) 
               });
 }
 
-std::string host_marker_script(const config::ServiceAddresses& services,
-                               const std::string& notice) {
+std::string host_marker_script(const config::ServiceAddresses& services, const std::string& notice,
+                               const std::vector<std::string>& system_faces) {
   const nlohmann::json addresses = {
       {"lrclib", services.lrclib},
       {"amllTtmlDb", services.amll_ttml_db},
@@ -95,6 +96,7 @@ std::string host_marker_script(const config::ServiceAddresses& services,
   };
   const nlohmann::json notice_text = notice;
   const nlohmann::json platform = std::string(config::platform_words.name);
+  const nlohmann::json faces = system_faces;
   // The handler is taken at document start, before any page script can replace it, and
   // invoke turns WebKit's Error rejections into the plain text the page shows.
   return R"js((() => {
@@ -106,6 +108,8 @@ std::string host_marker_script(const config::ServiceAddresses& services,
          notice_text.dump(-1, ' ', true) + R"js(;
   const platform = )js" +
          platform.dump() + R"js(;
+  const systemFaces = )js" +
+         faces.dump(-1, ' ', true) + R"js(;
   const textOf = (error) => (error instanceof Error ? error.message : String(error));
   const invoke = (command, args) => {
     let message;
@@ -125,6 +129,7 @@ std::string host_marker_script(const config::ServiceAddresses& services,
       invoke,
       notice,
       platform,
+      systemFaces: Object.freeze(systemFaces),
       services: Object.freeze({
         lrclib: services.lrclib,
         amllTtmlDb: services.amllTtmlDb,

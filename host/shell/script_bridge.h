@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
 
 #include "host/app_config.h"
 #include "host/command_bridge.h"
@@ -25,7 +26,8 @@ class ScriptBridge {
   // Injects the host marker at document start and listens for calls on the manager. The page
   // shows the marker's notice at the end of its own status line.
   void attach(WebKitUserContentManager* manager, WebKitWebView* view,
-              const config::ServiceAddresses& services, const std::string& notice);
+              const config::ServiceAddresses& services, const std::string& notice,
+              const std::vector<std::string>& system_faces);
 
  private:
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
@@ -38,8 +40,10 @@ class ScriptBridge {
 };
 
 // The user script that defines window.mirlHost for the page; `notice` is its `notice`, a text
-// the host wants the user to read ("" for none), and its `platform` names the platform in the
-// words of config::platform_words ("Linux").
-std::string host_marker_script(const config::ServiceAddresses& services, const std::string& notice);
+// the host wants the user to read ("" for none), its `platform` names the platform in the
+// words of config::platform_words ("Linux"), and its `systemFaces` are `system_faces`, the
+// installed faces among those the page's font stacks name (system_faces.h).
+std::string host_marker_script(const config::ServiceAddresses& services, const std::string& notice,
+                               const std::vector<std::string>& system_faces);
 
 }  // namespace mirl::shell

@@ -25,6 +25,7 @@
 #include "host/shell/script_bridge.h"
 #include "host/shell/silent_bus.h"
 #include "host/shell/strip_window.h"
+#include "host/shell/system_faces.h"
 #include "host/shell/web_memory.h"
 #include "host/shell/web_sandbox.h"
 #include "host/shell/webkit_handles.h"
@@ -104,7 +105,7 @@ class Shell {
     }
   }
 
-  void build(SandboxTrial& sandbox) {
+  void build(SandboxTrial& sandbox, SystemFaces& faces) {
     context_ = make_web_context(make_data_manager().get(), web_memory);
     // Before the first web process starts: the page parses what outside services send, so a flaw
     // reached through a lyric answer should stay inside a sandboxed process.
@@ -125,7 +126,7 @@ class Shell {
     content_ = adopt(webkit_user_content_manager_new());
     build_window();
     build_view();
-    bridge_.attach(content_.get(), view_, services_, notice_);
+    bridge_.attach(content_.get(), view_, services_, notice_, faces.take());
   }
 
   // Exports the lyrics the page reports on the application's own connection, so panels find them
@@ -411,8 +412,9 @@ int run_windowed(int /*argc*/, char** /*argv*/) {
   }
   // Before GTK starts, and with GLib's attempt over, so no other thread reads the environment.
   if (!bus_answered) keep_libraries_off_the_bus();
-  // Runs while GTK starts and the web context is made, which need nothing from it.
+  // Both run while GTK starts and the web context is made, which need nothing from them.
   SandboxTrial sandbox;
+  SystemFaces faces;
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     std::fprintf(stderr, "Could not start Mirl: %s\n", display_failure().c_str());
     return 1;
@@ -420,7 +422,7 @@ int run_windowed(int /*argc*/, char** /*argv*/) {
   // Set after GTK's start-up, which derives its own class from the program name.
   gdk_set_program_class(name.c_str());
   Shell shell;
-  shell.build(sandbox);
+  shell.build(sandbox, faces);
   shell.start_loading();
   // Installed, the icon theme has the app's icon; from the build folder, the copy built into
   // this module stands in as part of the theme. Before the window is shown, which takes it.

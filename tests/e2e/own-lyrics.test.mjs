@@ -92,18 +92,34 @@ describe('the user’s own lyric files come first', () => {
     assert.equal(await text(app, '#status'), "Found lyrics in the track's tags.");
   });
 
-  test('the lyric folder serves a player that names no file', async (t) => {
-    const home = temporaryDirectory('mirl-own-home-');
-    mkdirSync(join(home, '.lyrics'));
-    writeFileSync(join(home, '.lyrics', 'Artist - Song.lrc'), LRC);
-    const { app, demo } = await openWith({ player: [], extra: { HOME: home } });
-    t.after(async () => {
-      await app.stop();
-      await stopProcess(demo);
+  // A Lyricsfile also proves the YAML reader, which is not part of the page's entry script: the
+  // page loads it from the app when a lookup starts, within its content policy.
+  const LYRICSFILE = [
+    'version: "1.0"',
+    'lines:',
+    '  - {text: Lights along the river, start_ms: 0}',
+    `  - {text: ${CURRENT}, start_ms: 20000}`,
+    '  - {text: And the one after, start_ms: 40000}',
+    '',
+  ].join('\n');
+  for (const [file, content] of [
+    ['Artist - Song.lrc', LRC],
+    ['Artist - Song.yaml', LYRICSFILE],
+  ]) {
+    test(`the lyric folder serves a player that names no file: ${file}`, async (t) => {
+      const home = temporaryDirectory('mirl-own-home-');
+      mkdirSync(join(home, '.lyrics'));
+      writeFileSync(join(home, '.lyrics', file), content);
+      const { app, demo } = await openWith({ player: [], extra: { HOME: home } });
+      t.after(async () => {
+        await app.stop();
+        await stopProcess(demo);
+      });
+      await waitForText(app, '#sync-label', 'LOCAL FILE · LINE SYNC');
+      await waitForText(app, '#lyric-stack .lyric.current', CURRENT);
+      assert.equal(await text(app, '#status'), `Found local lyrics: ${file}.`);
     });
-    await waitForText(app, '#sync-label', 'LOCAL FILE · LINE SYNC');
-    await waitForText(app, '#lyric-stack .lyric.current', CURRENT);
-  });
+  }
 
   test('with "Lyrics from local files" off, the same track goes to the services', async (t) => {
     const music = temporaryDirectory('mirl-own-music-');

@@ -15,6 +15,7 @@ import {
   offlineServices,
   onStop,
   processAlive,
+  run,
   startApp,
   startDesktop,
   startFollowingApp,
@@ -156,6 +157,21 @@ describe('the page process', () => {
   test('the host tells the page its platform', async () => {
     const { app } = await startFollowingApp({ desktop });
     assert.equal(await app.execute('return window.mirlHost.platform'), 'Linux');
+    await app.stop();
+  });
+
+  test('the host names the installed system faces, and the page drops the others from its stacks', async () => {
+    const faces = ['Segoe UI Variable Display', 'Segoe UI Variable Text', 'Segoe UI Variable', 'Segoe UI'];
+    const installed = faces.filter((face) => run('fc-list', [`:family=${face}`, 'family']).stdout.trim() !== '');
+    const bus = await startSessionBus();
+    const app = await startApp({ desktop, bus, dataHome: temporaryDirectory('mirl-e2e-') });
+    assert.deepEqual(await app.execute('return window.mirlHost.systemFaces'), installed);
+    const stack = await app.execute(
+      'return getComputedStyle(document.documentElement).getPropertyValue("--font-text")',
+    );
+    for (const face of ['Segoe UI Variable Text', 'Segoe UI']) {
+      assert.equal(stack.includes(`"${face}"`), installed.includes(face), stack);
+    }
     await app.stop();
   });
 });

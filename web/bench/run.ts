@@ -11,6 +11,7 @@ import { largeLrc, largeLyricsfile, largeTtml } from '../lyrics/fixtures/large.f
 import { parseLrc } from '../lyrics/lrc';
 import { parseLyricsfile } from '../lyrics/lyricsfile';
 import { parseTtml } from '../lyrics/ttml';
+import { loadYamlReader } from '../lyrics/yaml-reader';
 
 // Node has no XML DOM; every TTML reader here gets the same one.
 const { window } = new JSDOM('');
@@ -21,6 +22,8 @@ Object.assign(globalThis, {
   Element: window.Element,
   Document: window.Document,
 });
+// The page loads the YAML library on demand; the Lyricsfile reader is timed once it is in.
+await loadYamlReader();
 
 interface Contender {
   name: string;

@@ -1,4 +1,5 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { loadYamlReader } from './yaml-reader';
 import {
   fakeFetcher,
   json,
@@ -20,6 +21,10 @@ import {
 import type { LyricRecord, TrackQuery } from './model';
 import type { WaitDeadline } from './retry-after';
 import { track, record as baseRecord } from './fixtures/sources/records';
+
+// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
+// load the YAML library first (yaml-reader.ts), and so do they.
+beforeAll(() => loadYamlReader());
 
 const EXACT = 'Looking up exact recording\u2026';
 const MATCHING = 'Matching browser/player metadata\u2026';

@@ -1,5 +1,10 @@
-import { describe, expect, test } from 'vitest';
+import { beforeAll, describe, expect, test } from 'vitest';
+import { loadYamlReader } from './yaml-reader';
 import { parseLyricsfile } from './lyricsfile';
+
+// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
+// load the YAML library first (yaml-reader.ts), and so do they.
+beforeAll(() => loadYamlReader());
 
 const INVALID_YAML = 'Invalid Lyricsfile YAML.';
 const UNSUPPORTED = 'Unsupported Lyricsfile version or lines.';

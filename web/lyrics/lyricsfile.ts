@@ -1,5 +1,5 @@
-import { parseDocument } from 'yaml';
 import type { LyricLine, LyricWord } from './model';
+import { yamlLibrary } from './yaml-reader';
 
 const MAX_CHARS = 2_000_000;
 const MAX_LINES = 10_000;
@@ -60,9 +60,12 @@ function acceptedWords(line: Item, words: unknown): LyricWord[] | undefined {
   return items.map(toWord);
 }
 
-/** Reads the strict YAML into plain values; aliases fail with the reader's own error. */
+/**
+ * Reads the strict YAML into plain values; aliases fail with the reader's own
+ * error. The YAML library must have been loaded (`loadYamlReader`).
+ */
 function readYaml(text: string): unknown {
-  const doc = parseDocument(text, {
+  const doc = yamlLibrary().parseDocument(text, {
     version: '1.2',
     // Named explicitly so a %YAML 1.1 directive cannot switch schemas, and
     // without the 1.1 extras (!!set, !!timestamp, ...) the core schema

@@ -1,6 +1,11 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { loadYamlReader } from './yaml-reader';
 import { artistsMatch, isCloseMatch, matchPenalty, rankCandidates, titlesMatch } from './matching';
 import { track, record } from './fixtures/sources/records';
+
+// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
+// load the YAML library first (yaml-reader.ts), and so do they.
+beforeAll(() => loadYamlReader());
 
 const WORD_TIMED_LRC = '[00:01.00]<00:01.00>Hello <00:01.50>world<00:02.00>';
 

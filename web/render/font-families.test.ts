@@ -8,7 +8,9 @@ import {
   currentFontStacks,
   fontStacks,
   FULL_FONT_STACKS,
+  namedFaces,
   presentFaces,
+  SYSTEM_FACES,
   type MeasuringContext,
   type SystemFace,
 } from './font-families';
@@ -98,6 +100,15 @@ describe('presentFaces', () => {
   });
 });
 
+describe('namedFaces', () => {
+  it('keeps only the faces the stacks know, whatever order they are named in', () => {
+    expect([...namedFaces(['Segoe UI', 'Arial', 'Segoe UI Variable Display', 'segoe ui variable'])]).toEqual([
+      'Segoe UI Variable Display',
+      'Segoe UI',
+    ]);
+  });
+});
+
 describe('adoptFontStacks', () => {
   function pageWith(context: MeasuringContext | null): Document {
     const { document } = new JSDOM('<!doctype html><p>x</p>').window;
@@ -126,6 +137,31 @@ describe('adoptFontStacks', () => {
     const document = pageWith(fakeContext(['Segoe UI Variable Display', 'Segoe UI Variable Text', 'Segoe UI Variable', 'Segoe UI']));
     expect(adoptFontStacks(document)).toEqual(FULL_FONT_STACKS);
     expect(document.documentElement.getAttribute('style')).toBeNull();
+  });
+
+  // Every combination of the four faces: what the host names gives the page
+  // the very stacks that measuring the same installed faces gives.
+  const combinations = Array.from({ length: 2 ** SYSTEM_FACES.length }, (_, bits) =>
+    SYSTEM_FACES.filter((_face, index) => (bits & (1 << index)) !== 0),
+  );
+
+  it.each(combinations.map((faces) => [faces.join(' + ') || 'no face', faces] as const))(
+    'takes the faces the host names as measuring finds them: %s',
+    (_, faces) => {
+      const measured = pageWith(fakeContext(faces));
+      const expected = adoptFontStacks(measured);
+      const expectedStyle = measured.documentElement.getAttribute('style');
+      // No context at all: a page told by its host never measures.
+      const named = pageWith(null);
+      expect(adoptFontStacks(named, [...faces, 'DejaVu Sans'])).toEqual(expected);
+      expect(named.documentElement.getAttribute('style')).toBe(expectedStyle);
+      expect(currentFontStacks()).toEqual(expected);
+    },
+  );
+
+  it('measures where the host names nothing', () => {
+    const document = pageWith(fakeContext(['Segoe UI Variable Text']));
+    expect(adoptFontStacks(document, null).text).toBe('"Segoe UI Variable Text", "Inter Variable", "Mirl Symbols", Arial, sans-serif');
   });
 
   it('keeps the full stacks without a 2D context', () => {

@@ -5,9 +5,11 @@
  * family the system lacks is not free: WebKit asks the system's font matcher
  * for it at every size, weight and style the page uses, and on Linux each of
  * those questions costs one to three milliseconds, which made up most of the
- * time before the first paint. So the page asks once, at start-up, which of
- * the faces exist and drops the others from its stacks; where they all exist
- * the style sheet's stacks stay as they are.
+ * time before the first paint. So the page finds out once, at start-up, which
+ * of the faces exist and drops the others from its stacks; where they all
+ * exist the style sheet's stacks stay as they are. Inside the desktop app the
+ * host names them; elsewhere the page measures, which costs a lookup of its
+ * own for every missing face.
  */
 
 /** The system faces the stacks prefer, each looked for once. */
@@ -77,14 +79,26 @@ export function currentFontStacks(): FontStacks {
   return pageStacks;
 }
 
-/**
- * Measures which faces exist and gives the page stacks without the missing
- * ones, before its first layout. Without a 2D context the stacks stay full.
- */
-export function adoptFontStacks(document: Document): FontStacks {
+/** The faces of `names` the stacks know, as a host names the installed ones. */
+export function namedFaces(names: readonly string[]): Set<SystemFace> {
+  return new Set(SYSTEM_FACES.filter((face) => names.includes(face)));
+}
+
+/** Which faces exist: as `named` says, or else measured; null when neither can tell. */
+function findFaces(document: Document, named: readonly string[] | null): Set<SystemFace> | null {
+  if (named !== null) return namedFaces(named);
   const context = document.createElement('canvas').getContext('2d');
-  if (!context) return pageStacks;
-  const present = presentFaces(context);
+  return context ? presentFaces(context) : null;
+}
+
+/**
+ * Gives the page stacks without the missing faces, before its first layout:
+ * the faces `named` lists (the host's answer), or those measured when none is
+ * named. Without a 2D context to measure with the stacks stay full.
+ */
+export function adoptFontStacks(document: Document, named: readonly string[] | null = null): FontStacks {
+  const present = findFaces(document, named);
+  if (present === null) return pageStacks;
   pageStacks = fontStacks((face) => present.has(face));
   if (present.size < SYSTEM_FACES.length) {
     const root = document.documentElement.style;

@@ -6,6 +6,7 @@
  */
 import { abortableDelay, settleWithin, type Delay } from '../../lyrics/abortable-delay';
 import type { LyricLine, LyricRecord, TrackQuery } from '../../lyrics/model';
+import { loadYamlReader } from '../../lyrics/yaml-reader';
 import { askLocalLyrics, type HostBridge, type LocalLyrics } from '../host-bridge';
 import { parseTimedText } from './lyric-import';
 
@@ -59,12 +60,18 @@ export function localFind(found: LocalLyrics, track: TrackQuery): LocalFind | nu
   return { record, timed, status };
 }
 
+/** The record of what the host found, once a Lyricsfile's reader is in; none if it cannot load. */
+async function readFind(found: LocalLyrics, track: TrackQuery): Promise<LocalFind | null> {
+  if (found.format === 'lyricsfile') await loadYamlReader();
+  return localFind(found, track);
+}
+
 /** Asks the host's `local_lyrics` for the track's session, waiting at most `LOCAL_WAIT_MS`. */
 export function hostLocalSource(host: HostBridge, delay: Delay = abortableDelay): LocalSource {
   return {
     find: (track) =>
       settleWithin(
-        askLocalLyrics(host, track.id).then((found) => (found === null ? null : localFind(found, track))),
+        askLocalLyrics(host, track.id).then((found) => (found === null ? null : readFind(found, track))),
         LOCAL_WAIT_MS,
         null,
         delay,

@@ -17,6 +17,7 @@ import type { RecordingChooser } from './recording-chooser';
 import type { LocalFind } from './local-source';
 import type { LibraryReading } from '../library/lyric-library';
 import type { LibraryMemory } from './library-memory';
+import { loadYamlReader } from '../../lyrics/yaml-reader';
 import { lyricsToKeep, rememberedView, servicesFoundNothing } from './library-outcome';
 import {
   INCOMPLETE_METADATA_VIEW,
@@ -65,6 +66,9 @@ export class LookupRun {
     display.clear();
     chooser.forget();
     display.searching();
+    // Any source may answer with a Lyricsfile, so its reader loads while the user's files are
+    // asked. A reader that cannot load leaves such texts unreadable, as a damaged one is.
+    const reader = loadYamlReader().catch(() => undefined);
     try {
       // Without the local source nothing waits here, so a run that asks no source ends at once.
       const local = this.localEntry();
@@ -77,6 +81,8 @@ export class LookupRun {
         this.endWithoutNetwork();
         return;
       }
+      await reader;
+      if (!this.ticket.newest()) return;
       if (this.start === 'library') {
         const reading = await this.parts.memory.read(this.track);
         if (!this.ticket.newest() || this.showRemembered(reading)) return;

@@ -1,4 +1,5 @@
-import { beforeEach, describe, expect, test } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { loadYamlReader } from '../../lyrics/yaml-reader';
 import { settleUntil } from '../../lyrics/fixtures/sources/fakes';
 import type { LocalLyrics } from '../host-bridge';
 import { RECORDS } from './fixtures/lookup-records';
@@ -13,6 +14,10 @@ import {
   startPage,
   type Page,
 } from './fixtures/lookup-page';
+
+// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
+// load the YAML library first (yaml-reader.ts), and so do they.
+beforeAll(() => loadYamlReader());
 
 const { lrclibLine, lrclibOther, lrclibPlain, amllWord, liriqoWord, lrcmuxWord } = RECORDS;
 

@@ -7,6 +7,7 @@
  * after its next wait.
  */
 import { failureText } from '../../lyrics/failure-text';
+import { loadYamlReader } from '../../lyrics/yaml-reader';
 import type { LyricLine, LyricRecord } from '../../lyrics/model';
 import type { MediaSession } from '../session/media-session';
 import type { LyricLookup, ShellContext } from '../seams';
@@ -90,7 +91,9 @@ class LyricLookupController implements LyricLookupRun {
     chooser.forget();
     let lines: LyricLine[];
     try {
-      lines = parseLyricFile(file.name, await file.text());
+      const text = await file.text();
+      await loadYamlReader();
+      lines = parseLyricFile(file.name, text);
     } catch (error) {
       if (newest()) display.status(failureText(error));
       return;

@@ -55,11 +55,30 @@ describe('the texts that name the platform', () => {
 
 describe('the host marker', () => {
   test.each([
-    ['a browser preview', {}, { notice: '', platform: 'Windows' }],
-    ['a host that says nothing', { mirlHost: { invoke: () => null } }, { notice: '', platform: 'Windows' }],
-    ['the Linux host with a notice', { mirlHost: { notice: 'Run as root.', platform: 'Linux' } }, { notice: 'Run as root.', platform: 'Linux' }],
-    ['fields of other types', { mirlHost: { notice: 5, platform: ['Linux'] } }, { notice: '', platform: 'Windows' }],
-    ['no scope at all', null, { notice: '', platform: 'Windows' }],
+    ['a browser preview', {}, { notice: '', platform: 'Windows', systemFaces: null }],
+    ['a host that says nothing', { mirlHost: { invoke: () => null } }, { notice: '', platform: 'Windows', systemFaces: null }],
+    [
+      'the Linux host with a notice',
+      { mirlHost: { notice: 'Run as root.', platform: 'Linux' } },
+      { notice: 'Run as root.', platform: 'Linux', systemFaces: null },
+    ],
+    [
+      'a host that names the installed faces',
+      { mirlHost: { platform: 'Linux', systemFaces: ['Segoe UI'] } },
+      { notice: '', platform: 'Linux', systemFaces: ['Segoe UI'] },
+    ],
+    [
+      'a host that found none of them',
+      { mirlHost: { platform: 'Linux', systemFaces: [] } },
+      { notice: '', platform: 'Linux', systemFaces: [] },
+    ],
+    [
+      'fields of other types',
+      { mirlHost: { notice: 5, platform: ['Linux'], systemFaces: 'Segoe UI' } },
+      { notice: '', platform: 'Windows', systemFaces: null },
+    ],
+    ['faces that are not all names', { mirlHost: { systemFaces: ['Segoe UI', 3] } }, { notice: '', platform: 'Windows', systemFaces: null }],
+    ['no scope at all', null, { notice: '', platform: 'Windows', systemFaces: null }],
   ])('of %s', (_name, scope, marker) => {
     expect(readHostMarker(scope)).toEqual(marker);
   });
