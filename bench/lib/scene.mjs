@@ -197,12 +197,17 @@ async function stopTree(child) {
   }
 }
 
+// Each start gets empty data folders; a `cacheHome` given instead keeps the caches (Mesa's
+// compiled shaders among them) from one start of a program to the next, as a user's do.
+const cacheFolder = (cacheHome) => (cacheHome === undefined ? {} : { XDG_CACHE_HOME: cacheHome });
+
 /**
  * The real app, started directly (no WebDriver). With `inspect`, WebKit's remote inspector
- * listens on a free port (returned as `inspectorPort`), which only benchmarks ask for.
+ * listens on a free port (returned as `inspectorPort`), which only benchmarks ask for; with
+ * `cacheHome` its caches outlive the start.
  */
-export async function startMirl(scene, { inspect = false } = {}) {
-  const extra = { ...scene.services.environment() };
+export async function startMirl(scene, { inspect = false, cacheHome } = {}) {
+  const extra = { ...scene.services.environment(), ...cacheFolder(cacheHome) };
   let inspectorPort;
   if (inspect) {
     inspectorPort = await freePort();
@@ -217,8 +222,11 @@ export async function startMirl(scene, { inspect = false } = {}) {
  * (`animate`), or clearing a window-sized WebGL canvas on every frame (`webgl`); with `sandbox`
  * its page runs in WebKit's sandbox, as Mirl's does.
  */
-export async function startBareWindow(scene, { animate = false, webgl = false, sandbox = false, inspect = false } = {}) {
-  const extra = {};
+export async function startBareWindow(
+  scene,
+  { animate = false, webgl = false, sandbox = false, inspect = false, cacheHome } = {},
+) {
+  const extra = cacheFolder(cacheHome);
   let inspectorPort;
   if (inspect) {
     inspectorPort = await freePort();
