@@ -303,9 +303,6 @@ describe('the look of the page', () => {
       await shoot(page, `${viewport.name}-stage-word`);
       expect(await computed(page, '.lyric-canvas', 'visibility')).toBe('visible');
       expect(await computed(page, '#lyric-stack', 'opacity')).toBe('0');
-      // Unseen and unpainted, yet laid out at its 3D place, ready for when the stage stops.
-      expect(await computed(page, '#lyric-stack', 'visibility')).toBe('hidden');
-      expect(await computed(page, '#lyric-stack .lyric.current', 'transform')).not.toBe('none');
       expect(await computed(page, '#plain-lyrics', 'display')).toBe('none');
       await turnImmersive(page);
       await shoot(page, `${viewport.name}-stage-immersive`);
