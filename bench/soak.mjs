@@ -44,9 +44,28 @@ async function bareMemory(scene) {
   await waitForWindow(scene, 'Bare WebKit');
   await sleep(SETTLE_SECONDS * 1000);
   const pids = processTree(bare.child.pid);
-  const memory = { pss: pssKiB(pids), uss: ussKiB(pids), anonymous: anonymousKiB(pids) };
+  const memory = { pss: pssKiB(pids), uss: ussKiB(pids), anonymous: anonymousKiB(pids), anonymousByRole: anonymousByRole(pids) };
   await stopNow(bare.child);
   return memory;
+}
+
+/** Which of the window's processes a command name is: the host (the app or the bare window) or WebKit's. */
+function role(name) {
+  if (name.startsWith('WebKitWebProces')) return 'web process';
+  if (name.startsWith('WebKitNetworkPr')) return 'network process';
+  if (name === 'mirl' || name.startsWith('mirl-bare-windo')) return 'host';
+  return 'others';
+}
+
+/** Anonymous memory of the processes by role, in KiB. */
+function anonymousByRole(pids) {
+  const names = commandNames(pids);
+  const byRole = {};
+  pids.forEach((pid, i) => {
+    const of = role(names[i]);
+    byRole[of] = (byRole[of] ?? 0) + anonymousKiB([pid]);
+  });
+  return byRole;
 }
 
 /** What happens when, in seconds from the start: track changes, seeks, pauses and resumes. */
@@ -117,7 +136,8 @@ async function main() {
     const web = pids[names.findIndex((name) => name.startsWith('WebKitWebProces'))];
     const webKinds = web === undefined ? {} : pssByKind(web);
     const hostKinds = pssByKind(child.pid);
-    samples.push({ at, kind, pss, uss, anonymous, perProcess, webKinds, hostKinds, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
+    const byRole = anonymousByRole(pids);
+    samples.push({ at, kind, pss, uss, anonymous, anonymousByRole: byRole, perProcess, webKinds, hostKinds, cpuShare: at > lastAt ? (cpu - lastCpu) / (at - lastAt) : 0, heap, nodes, roundTrip });
     lastCpu = cpu;
     lastAt = at;
   }
@@ -193,6 +213,16 @@ function report(samples, bareBefore, bareAfter) {
     against.push([label, fixed(bareBefore[field] / MiB, 1), fixed(bareAfter[field] / MiB, 1), fixed(last[field] / MiB, 1), fixed(last[field] / bare, 2), goal]);
   }
   printTable(against);
+  // Where the level above the bare window is: the same processes on both sides.
+  console.log('\nanonymous memory by process after the soak, MiB');
+  const roles = ['host', 'web process', 'network process', 'others'];
+  const byRole = [['', 'baseline before', 'after', 'Mirl after the soak', 'Mirl above the baseline']];
+  for (const name of roles) {
+    const of = (memory) => (memory.anonymousByRole[name] ?? 0) / MiB;
+    const bare = (of(bareBefore) + of(bareAfter)) / 2;
+    byRole.push([name, fixed(of(bareBefore), 1), fixed(of(bareAfter), 1), fixed(of(last), 1), fixed(of(last) - bare, 1)]);
+  }
+  printTable(byRole);
   console.log(
     `\nCPU over the soak: median ${fixed(median(samples.slice(1).map((s) => s.cpuShare)), 3)} CPU s/s; ` +
       `media_sessions round trip: median ${fixed(median(samples.map((s) => s.roundTrip)), 2)} ms`,

@@ -2,6 +2,9 @@
 
 #include <malloc.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace mirl::shell {
 
 MemoryPressureSettingsPtr make_memory_pressure_settings(const WebMemoryPolicy& policy) {
@@ -18,10 +21,29 @@ MemoryPressureSettingsPtr make_memory_pressure_settings(const WebMemoryPolicy& p
   return settings;
 }
 
-void choose_web_process_environment() {
+bool has_render_node(const char* folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+void choose_web_process_environment(bool render_node) {
   // glibc read the user's limit, if any, when the process started.
   if (g_getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, malloc_arenas);
   for (const auto& variable : web_process_variables) g_setenv(variable.name, variable.value, FALSE);
+  // The painting threads are the CPU painting's; beside a GPU painting the user asked for, none
+  // of them made WebKit hold 420 MiB in its main heap.
+  const auto& [painting, threads] = software_gl_variables;
+  if (render_node || g_getenv(painting.name) != nullptr) return;
+  g_setenv(painting.name, painting.value, TRUE);
+  g_setenv(threads.name, threads.value, FALSE);
+}
+
+void choose_web_process_environment() {
+  choose_web_process_environment(has_render_node(graphics_device_folder));
 }
 
 GObjectPtr<WebKitWebContext> make_web_context(WebKitWebsiteDataManager* data,

@@ -67,13 +67,36 @@ inline constexpr std::array<ProcessVariable, 2> web_process_variables{{
     {"MALLOC_ARENA_MAX", malloc_arenas_text.data()},
 }};
 
+// Where the kernel lists the machine's graphics devices; a render node (renderD…) among them is
+// what hardware GL drives.
+inline constexpr const char* graphics_device_folder = "/dev/dri";
+
+// Whether `folder` holds a render node.
+bool has_render_node(const char* folder);
+
+// Without a render node GL is Mesa's software renderer, and WebKit's painting of the page's
+// layers through it keeps, besides the textures, every Skia shader LLVM compiled for it and
+// their buffers. Painted by Skia on the CPU instead, and on the web process's main thread as
+// the GPU painting is, the web process held 30 MiB less anonymous memory (190 against
+// 220–222 MiB) at the same CPU time; the CPU painting threads alone cost 12 MiB of it. On a GPU,
+// WebKit's own choice stands.
+inline constexpr std::array<ProcessVariable, 2> software_gl_variables{{
+    {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
+    {"WEBKIT_SKIA_CPU_PAINTING_THREADS", "0"},
+}};
+
 // Gives the web processes the app starts `web_process_variables`, each unless the user set it,
+// and `software_gl_variables` where `render_node` is false and the user did not choose the
+// painting (the threads again unless the user set them),
 // and the host's own malloc the same limit of `malloc_arenas` unless the user set one. The host's
 // lookups and cover loads run on pool threads that come and go, and glibc gave each new one an
 // arena of its own, up to eight per core, where what it freed stayed: in a 10-minute soak the
 // host's arenas grew from 6 to 12 MiB; with two they stayed under 2 MiB for 30 minutes.
 // Environment writes race with other threads' reads, and malloc takes a limit only before a
 // second thread allocates, so this runs before any thread starts.
+void choose_web_process_environment(bool render_node);
+
+// The same for this machine's graphics devices.
 void choose_web_process_environment();
 
 // The web context whose web processes follow the policy.

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <latch>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +75,7 @@ class WebProcessEnvironmentTest : public testing::TestWithParam<EnvironmentCase>
  protected:
   void TearDown() override {
     for (const auto& variable : web_process_variables) g_unsetenv(variable.name);
+    for (const auto& variable : software_gl_variables) g_unsetenv(variable.name);
   }
 };
 
@@ -97,6 +104,90 @@ INSTANTIATE_TEST_SUITE_P(Environments, WebProcessEnvironmentTest,
                          [](const testing::TestParamInfo<EnvironmentCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A folder of graphics devices made for one case, removed after it.
+class GraphicsDevices {
+ public:
+  explicit GraphicsDevices(std::initializer_list<const char*> names)
+      : folder_(made_folder().get()) {
+    for (const char* name : names) std::ofstream(folder_ / name).put('\n');
+  }
+  GraphicsDevices(const GraphicsDevices&) = delete;
+  GraphicsDevices& operator=(const GraphicsDevices&) = delete;
+  ~GraphicsDevices() { std::filesystem::remove_all(folder_); }
+
+  [[nodiscard]] std::string path() const { return folder_.string(); }
+
+ private:
+  static CharPtr made_folder() {
+    CharPtr folder(g_dir_make_tmp("mirl-dri-XXXXXX", nullptr));
+    if (!folder) throw std::runtime_error("no temporary folder");
+    return folder;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST(RenderNodeTest, IsFoundOnlyWhereTheFolderListsOne) {
+  const struct {
+    std::initializer_list<const char*> names;
+    bool found;
+  } cases[] = {
+      {{}, false},
+      // A display controller without rendering, as a virtual machine's plain framebuffer has.
+      {{"card0"}, false},
+      {{"card0", "renderD128"}, true},
+      {{"renderD129"}, true},
+      {{"by-path"}, false},
+  };
+  for (const auto& each : cases) {
+    const GraphicsDevices devices(each.names);
+    EXPECT_EQ(has_render_node(devices.path().c_str()), each.found) << devices.path();
+  }
+  EXPECT_FALSE(has_render_node("/nonexistent/mirl/dri"));
+}
+
+// Without a render node the page's layers are painted on the CPU, on the main thread, unless the
+// user chose how WebKit paints; with one, WebKit's own choice stands.
+TEST(SoftwareGlTest, PaintsOnTheCpuOnlyWithoutARenderNodeAndUnlessTheUserChose) {
+  const auto& [painting, threads] = software_gl_variables;
+  // Before and after, painting then threads; nullptr: not set.
+  const struct {
+    bool render_node;
+    std::array<const char*, 2> before;
+    std::array<const char*, 2> after;
+  } cases[] = {
+      {false, {nullptr, nullptr}, {painting.value, threads.value}},
+      {true, {nullptr, nullptr}, {nullptr, nullptr}},
+      // GPU painting the user asked for gets no painting threads taken away.
+      {false, {"0", nullptr}, {"0", nullptr}},
+      {false, {nullptr, "3"}, {painting.value, "3"}},
+      {true, {"1", "3"}, {"1", "3"}},
+  };
+  for (const auto& each : cases) {
+    for (std::size_t i = 0; i < software_gl_variables.size(); ++i) {
+      if (each.before.at(i) == nullptr) {
+        g_unsetenv(software_gl_variables.at(i).name);
+      } else {
+        g_setenv(software_gl_variables.at(i).name, each.before.at(i), TRUE);
+      }
+    }
+    choose_web_process_environment(each.render_node);
+    for (std::size_t i = 0; i < software_gl_variables.size(); ++i) {
+      const char* name = software_gl_variables.at(i).name;
+      const char* value = g_getenv(name);
+      const char* expected = each.after.at(i);
+      if (expected == nullptr) {
+        EXPECT_EQ(value, nullptr) << name << ", render node " << each.render_node;
+      } else {
+        ASSERT_NE(value, nullptr) << name << ", render node " << each.render_node;
+        EXPECT_STREQ(value, expected) << name << ", render node " << each.render_node;
+      }
+    }
+  }
+  for (const auto& variable : software_gl_variables) g_unsetenv(variable.name);
+  for (const auto& variable : web_process_variables) g_unsetenv(variable.name);
+}
 
 struct FileClose {
   void operator()(std::FILE* file) const {
