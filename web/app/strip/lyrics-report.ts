@@ -50,7 +50,6 @@ export function lyricsReport({ lines, time, session, followed, source }: ReportI
   };
 }
 
-/** Sends a report to the host when it differs from the last one sent in more than its position. */
 /** Whether two reports differ in more than their position, field by field: a frame checks this. */
 function sameBesidesPosition(first: LyricsReport, second: LyricsReport): boolean {
   return (Object.keys(first) as (keyof LyricsReport)[]).every((key) => key === 'position' || first[key] === second[key]);
