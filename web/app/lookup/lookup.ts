@@ -15,7 +15,7 @@ import { LookupGate } from './lookup-gate';
 import { NOTHING_FOLLOWED_TEXT, lacksNames } from './lookup-outcome';
 import { LookupRun, type RunParts, type RunStart } from './lookup-run';
 import { LyricDisplay } from './lyric-display';
-import { IMPORT_TOO_LARGE_TEXT, MAX_IMPORT_BYTES, importView, parseLyricFile } from './lyric-import';
+import { IMPORT_TOO_LARGE_TEXT, MAX_IMPORT_BYTES, formatOfName, importView, parseLyricFile } from './lyric-import';
 import { installLyricTools, pageStorage } from './lyric-tools';
 import { RecordingChooser } from './recording-chooser';
 import { defaultLookupSources, type LookupSources } from './run-sources';
@@ -92,7 +92,8 @@ class LyricLookupController implements LyricLookupRun {
     let lines: LyricLine[];
     try {
       const text = await file.text();
-      await loadYamlReader();
+      // Only a Lyricsfile needs the YAML reader; an LRC or TTML file never waits for its load.
+      if (formatOfName(file.name) === 'lyricsfile') await loadYamlReader();
       lines = parseLyricFile(file.name, text);
     } catch (error) {
       if (newest()) display.status(failureText(error));
