@@ -54,7 +54,7 @@ static_assert(malloc_arenas > 0 && malloc_arenas < 10, "written as one digit");
 inline constexpr std::array<char, 2> malloc_arenas_text{static_cast<char>('0' + malloc_arenas),
                                                         '\0'};
 
-inline constexpr std::array<ProcessVariable, 3> web_process_variables{{
+inline constexpr std::array<ProcessVariable, 2> web_process_variables{{
     // WebKit paints the page's layers with Skia on worker threads, each with a GL context of its
     // own, in which the GL driver compiles and keeps every shader Skia uses. A page this small
     // gains nothing from them: with the web process painting on its main thread instead, it held
@@ -65,13 +65,6 @@ inline constexpr std::array<ProcessVariable, 3> web_process_variables{{
     // soaks grew 0–1.9 MiB a minute with them, 1.3–1.9 with glibc's sixteen, at the same frame
     // cost; the runs spread widely either way.
     {"MALLOC_ARENA_MAX", malloc_arenas_text.data()},
-    // Painting and compositing allocate and free buffers of a quarter to a few MiB many times a
-    // second. After freeing one, glibc raises its mmap threshold above it, so the next ones land
-    // inside the heap, and what they leave between live blocks is never returned: the web
-    // process's heaps grew to 80 MiB around 15–30 MiB of live blocks. A fixed threshold keeps
-    // such buffers mapped on their own and unmapped when freed: in 6-minute runs the app held
-    // 12 MiB less anonymous memory on average (21 at the end), for 3–4 % more CPU time.
-    {"MALLOC_MMAP_THRESHOLD_", "262144"},
 }};
 
 // Where the kernel lists the machine's graphics devices; a render node (renderD…) among them is

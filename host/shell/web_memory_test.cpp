@@ -267,44 +267,5 @@ TEST_F(HostMallocTest, LeavesTheHostsMallocAloneWhereTheUserChose) {
       testing::ExitedWithCode(0), "");
 }
 
-// A web process reads its malloc variables when it starts, as a process started from this one
-// does. In it, a buffer allocated again after one of its size was freed shows whether the
-// threshold moved: mapped on its own, it is returned when freed; in the heap, it may stay.
-class WebProcessMallocTest : public testing::Test {
- protected:
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    if (std::getenv("MALLOC_MMAP_THRESHOLD_") != nullptr) {
-      GTEST_SKIP() << "MALLOC_MMAP_THRESHOLD_ is set";
-    }
-  }
-  void TearDown() override {
-    for (const auto& variable : web_process_variables) g_unsetenv(variable.name);
-    for (const auto& variable : software_gl_variables) g_unsetenv(variable.name);
-  }
-};
-
-// Whether a 1 MiB block allocated after one like it was freed gets a mapping of its own.
-bool large_block_mapped_after_a_free() {
-  constexpr std::size_t size = 1024 * 1024;
-  std::free(std::malloc(size));
-  const auto mapped_before = mallinfo2().hblks;
-  void* block = std::malloc(size);
-  const bool mapped = mallinfo2().hblks == mapped_before + 1;
-  std::free(block);
-  return mapped;
-}
-
-TEST_F(WebProcessMallocTest, StartsWithLargeBuffersMappedOnTheirOwn) {
-  choose_web_process_environment();
-  EXPECT_EXIT(std::exit(large_block_mapped_after_a_free() ? 0 : 1), testing::ExitedWithCode(0), "");
-}
-
-// Without the variable glibc moves the threshold, which is what the variable is there to stop;
-// this keeps the check above from passing for another reason.
-TEST_F(WebProcessMallocTest, WithoutTheVariableGlibcMovesTheThreshold) {
-  EXPECT_EXIT(std::exit(large_block_mapped_after_a_free() ? 1 : 0), testing::ExitedWithCode(0), "");
-}
-
 }  // namespace
 }  // namespace mirl::shell
