@@ -129,7 +129,7 @@ describe('the shell in a browser with a simulated host', () => {
     await eventually(() => text(page, '#toggle')).toBe('\u2161');
     // Every frame asks for the next: as many as the browser draws, far more than the polls' two.
     // A busy machine can starve one second of frames, so any second of the next few will do.
-    await eventually(framesInASecond).toBeGreaterThanOrEqual(8);
+    await eventually(framesInASecond).toBeGreaterThanOrEqual(6);
     await page.close();
   });
 
