@@ -1,13 +1,11 @@
-import { beforeAll, describe, expect, test } from 'vitest';
-import { loadYamlReader } from './yaml-reader';
+import { describe, expect, test } from 'vitest';
+import { useLoadedYamlReader } from '../testing/yaml-reader-loaded';
 import { largeLrc, largeLyricsfile, largeTtml } from './fixtures/large.fixtures';
 import { parseLrc } from './lrc';
 import { parseLyricsfile } from './lyricsfile';
 import { parseTtml } from './ttml';
 
-// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
-// load the YAML library first (yaml-reader.ts), and so do they.
-beforeAll(() => loadYamlReader());
+useLoadedYamlReader();
 
 // Sizes only: how fast these parse belongs to the benchmarks. The generous
 // limit only keeps a slow, shared machine from failing a correct parse.

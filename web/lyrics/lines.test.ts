@@ -1,11 +1,9 @@
-import { beforeAll, describe, expect, test } from 'vitest';
-import { loadYamlReader } from './yaml-reader';
+import { describe, expect, test } from 'vitest';
+import { useLoadedYamlReader } from '../testing/yaml-reader-loaded';
 import { chooseLyricLines, findLineIndex, hasWordTimings, type LyricTexts } from './lines';
 import type { LyricLine } from './model';
 
-// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
-// load the YAML library first (yaml-reader.ts), and so do they.
-beforeAll(() => loadYamlReader());
+useLoadedYamlReader();
 
 describe('findLineIndex', () => {
   const lines = [0, 5, 5, 9].map((time) => ({ time }));

@@ -1,5 +1,5 @@
-import { beforeAll, describe, expect, it } from 'vitest';
-import { loadYamlReader } from './yaml-reader';
+import { describe, expect, it } from 'vitest';
+import { useLoadedYamlReader } from '../testing/yaml-reader-loaded';
 import {
   fakeFetcher,
   json,
@@ -22,9 +22,7 @@ import type { LyricRecord, TrackQuery } from './model';
 import type { WaitDeadline } from './retry-after';
 import { track, record as baseRecord } from './fixtures/sources/records';
 
-// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
-// load the YAML library first (yaml-reader.ts), and so do they.
-beforeAll(() => loadYamlReader());
+useLoadedYamlReader();
 
 const EXACT = 'Looking up exact recording\u2026';
 const MATCHING = 'Matching browser/player metadata\u2026';

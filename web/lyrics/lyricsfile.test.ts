@@ -1,10 +1,8 @@
-import { beforeAll, describe, expect, test } from 'vitest';
-import { loadYamlReader } from './yaml-reader';
+import { describe, expect, test } from 'vitest';
+import { useLoadedYamlReader } from '../testing/yaml-reader-loaded';
 import { parseLyricsfile } from './lyricsfile';
 
-// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
-// load the YAML library first (yaml-reader.ts), and so do they.
-beforeAll(() => loadYamlReader());
+useLoadedYamlReader();
 
 const INVALID_YAML = 'Invalid Lyricsfile YAML.';
 const UNSUPPORTED = 'Unsupported Lyricsfile version or lines.';

@@ -1,11 +1,9 @@
-import { beforeAll, describe, expect, it } from 'vitest';
-import { loadYamlReader } from './yaml-reader';
+import { describe, expect, it } from 'vitest';
+import { useLoadedYamlReader } from '../testing/yaml-reader-loaded';
 import { artistsMatch, isCloseMatch, matchPenalty, rankCandidates, titlesMatch } from './matching';
 import { track, record } from './fixtures/sources/records';
 
-// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
-// load the YAML library first (yaml-reader.ts), and so do they.
-beforeAll(() => loadYamlReader());
+useLoadedYamlReader();
 
 const WORD_TIMED_LRC = '[00:01.00]<00:01.00>Hello <00:01.50>world<00:02.00>';
 

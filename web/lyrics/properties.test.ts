@@ -1,14 +1,12 @@
 import fc from 'fast-check';
-import { beforeAll, describe, expect, test } from 'vitest';
-import { loadYamlReader } from './yaml-reader';
+import { describe, expect, test } from 'vitest';
+import { useLoadedYamlReader } from '../testing/yaml-reader-loaded';
 import { parseLrc } from './lrc';
 import { parseLyricsfile } from './lyricsfile';
 import type { LyricLine, LyricWord } from './model';
 import { parseTtml, parseTtmlTime } from './ttml';
 
-// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
-// load the YAML library first (yaml-reader.ts), and so do they.
-beforeAll(() => loadYamlReader());
+useLoadedYamlReader();
 
 /** Times are numbers, lists are in time order. */
 function expectWellFormed(lines: readonly LyricLine[]): void {

@@ -1,8 +1,8 @@
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { openDB } from 'idb';
-import { beforeAll, afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { loadYamlReader } from '../../lyrics/yaml-reader';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useLoadedYamlReader } from '../../testing/yaml-reader-loaded';
 import { chooseLyricLines } from '../../lyrics/lines';
 import type { LyricRecord } from '../../lyrics/model';
 import { NOTHING_FOUND_LIFETIME_MS, nothingFoundRow, type LyricsToSave } from './library-entry';
@@ -15,9 +15,7 @@ import {
   type LyricLibrary,
 } from './lyric-library';
 
-// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
-// load the YAML library first (yaml-reader.ts), and so do they.
-beforeAll(() => loadYamlReader());
+useLoadedYamlReader();
 
 const HOUR = 60 * 60 * 1000;
 const NOW = Date.UTC(2026, 0, 3, 12);

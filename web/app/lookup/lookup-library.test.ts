@@ -1,8 +1,8 @@
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { openDB } from 'idb';
-import { beforeAll, afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { loadYamlReader } from '../../lyrics/yaml-reader';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { useLoadedYamlReader } from '../../testing/yaml-reader-loaded';
 import { record } from '../../lyrics/fixtures/sources/records';
 import type { LrclibLookupResult } from '../../lyrics/lrclib';
 import type { LyricRecord } from '../../lyrics/model';
@@ -23,9 +23,7 @@ import {
 } from './fixtures/lookup-page';
 import { LibraryMemory } from './library-memory';
 
-// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
-// load the YAML library first (yaml-reader.ts), and so do they.
-beforeAll(() => loadYamlReader());
+useLoadedYamlReader();
 
 // The lookup against the lyric library in fake-indexeddb: what one page
 // keeps, the next page (a new lookup, as after a restart) shows.

@@ -1,5 +1,5 @@
-import { beforeAll, beforeEach, describe, expect, test } from 'vitest';
-import { loadYamlReader } from '../../lyrics/yaml-reader';
+import { beforeEach, describe, expect, test } from 'vitest';
+import { useLoadedYamlReader } from '../../testing/yaml-reader-loaded';
 import { settleUntil } from '../../lyrics/fixtures/sources/fakes';
 import type { LocalLyrics } from '../host-bridge';
 import { RECORDS } from './fixtures/lookup-records';
@@ -15,9 +15,7 @@ import {
   type Page,
 } from './fixtures/lookup-page';
 
-// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
-// load the YAML library first (yaml-reader.ts), and so do they.
-beforeAll(() => loadYamlReader());
+useLoadedYamlReader();
 
 const { lrclibLine, lrclibOther, lrclibPlain, amllWord, liriqoWord, lrcmuxWord } = RECORDS;
 

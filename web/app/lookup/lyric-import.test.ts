@@ -1,10 +1,8 @@
-import { beforeAll, describe, expect, test } from 'vitest';
-import { loadYamlReader } from '../../lyrics/yaml-reader';
+import { describe, expect, test } from 'vitest';
+import { useLoadedYamlReader } from '../../testing/yaml-reader-loaded';
 import { importView, parseLyricFile } from './lyric-import';
 
-// These cases read Lyricsfile texts directly or settle runs without timers; the app's own paths
-// load the YAML library first (yaml-reader.ts), and so do they.
-beforeAll(() => loadYamlReader());
+useLoadedYamlReader();
 
 const LRC = '[00:01.00]First\n[00:02.00]Second';
 const ENHANCED_LRC = '[00:01.00]<00:01.00>Hel<00:01.40>lo';
