@@ -34,6 +34,9 @@ void choose_web_process_environment(bool render_node) {
   // glibc read the user's limit, if any, when the process started.
   if (g_getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, malloc_arenas);
   for (const auto& variable : web_process_variables) g_setenv(variable.name, variable.value, FALSE);
+  if (!render_node && g_getenv(forced_compositing_name) == nullptr) {
+    g_setenv(software_compositing_variable.name, software_compositing_variable.value, FALSE);
+  }
   // The painting threads are the CPU painting's; beside a GPU painting the user asked for, none
   // of them made WebKit hold 420 MiB in its main heap.
   const auto& [painting, threads] = software_gl_variables;

@@ -85,9 +85,20 @@ inline constexpr std::array<ProcessVariable, 2> software_gl_variables{{
     {"WEBKIT_SKIA_CPU_PAINTING_THREADS", "0"},
 }};
 
-// Gives the web processes the app starts `web_process_variables`, each unless the user set it,
-// and `software_gl_variables` where `render_node` is false and the user did not choose the
-// painting (the threads again unless the user set them),
+// Without a render node WebKit also composites the page's layers through Mesa's software GL,
+// which holds every layer twice (its raster and its texture) and recomposites the window on
+// each frame the stage draws. Drawn without compositing, into one backing store, the web
+// processes held about 45 MiB less anonymous memory and the app took a third less CPU while
+// words played (0.63 against 0.93 CPU s/s), at as many frames. WebKit reads either switch in the
+// app's own process; the user's choice of one keeps it from being set.
+inline constexpr ProcessVariable software_compositing_variable{"WEBKIT_DISABLE_COMPOSITING_MODE",
+                                                               "1"};
+inline constexpr const char* forced_compositing_name = "WEBKIT_FORCE_COMPOSITING_MODE";
+
+// Gives the web processes the app starts `web_process_variables`, each unless the user set it;
+// where `render_node` is false, `software_compositing_variable` unless the user chose either
+// switch, and `software_gl_variables` unless the user chose the painting (the threads again
+// unless the user set them),
 // and the host's own malloc the same limit of `malloc_arenas` unless the user set one. The host's
 // lookups and cover loads run on pool threads that come and go, and glibc gave each new one an
 // arena of its own, up to eight per core, where what it freed stayed: in a 10-minute soak the

@@ -76,6 +76,7 @@ class WebProcessEnvironmentTest : public testing::TestWithParam<EnvironmentCase>
   void TearDown() override {
     for (const auto& variable : web_process_variables) g_unsetenv(variable.name);
     for (const auto& variable : software_gl_variables) g_unsetenv(variable.name);
+    g_unsetenv(software_compositing_variable.name);
   }
 };
 
@@ -185,6 +186,48 @@ TEST(SoftwareGlTest, PaintsOnTheCpuOnlyWithoutARenderNodeAndUnlessTheUserChose) 
       }
     }
   }
+  for (const auto& variable : software_gl_variables) g_unsetenv(variable.name);
+  for (const auto& variable : web_process_variables) g_unsetenv(variable.name);
+  g_unsetenv(software_compositing_variable.name);
+}
+
+// Without a render node WebKit draws without compositing, unless the user chose either way.
+TEST(SoftwareGlTest, DrawsWithoutCompositingOnlyWithoutARenderNodeAndUnlessTheUserChose) {
+  const char* disabled = software_compositing_variable.name;
+  // Before: the two switches as the user set them; after: the disabling one; nullptr: not set.
+  const struct {
+    bool render_node;
+    const char* disabled_before;
+    const char* forced_before;
+    const char* disabled_after;
+  } cases[] = {
+      {false, nullptr, nullptr, software_compositing_variable.value},
+      {true, nullptr, nullptr, nullptr},
+      {false, "0", nullptr, "0"},
+      {false, nullptr, "1", nullptr},
+      {true, "1", nullptr, "1"},
+  };
+  const auto set = [](const char* name, const char* value) {
+    if (value == nullptr) {
+      g_unsetenv(name);
+    } else {
+      g_setenv(name, value, TRUE);
+    }
+  };
+  for (const auto& each : cases) {
+    set(disabled, each.disabled_before);
+    set(forced_compositing_name, each.forced_before);
+    choose_web_process_environment(each.render_node);
+    const char* value = g_getenv(disabled);
+    if (each.disabled_after == nullptr) {
+      EXPECT_EQ(value, nullptr) << "render node " << each.render_node;
+    } else {
+      ASSERT_NE(value, nullptr) << "render node " << each.render_node;
+      EXPECT_STREQ(value, each.disabled_after) << "render node " << each.render_node;
+    }
+  }
+  g_unsetenv(disabled);
+  g_unsetenv(forced_compositing_name);
   for (const auto& variable : software_gl_variables) g_unsetenv(variable.name);
   for (const auto& variable : web_process_variables) g_unsetenv(variable.name);
 }
