@@ -86,6 +86,28 @@ const CONTINUOUS_LIGHTS = `
   .side-lights .light-spark { animation-name: continuous-drift !important; animation-timing-function: ease-in-out !important; }
 `;
 
+// The lights as their elements were painted before canvases painted them.
+const PAINTED_BY_THE_STYLE_SHEET = `
+  .side-light { visibility: visible !important; }
+  .side-light-canvas { display: none !important; }
+  .light-ellipse {
+    background: radial-gradient(ellipse at 78% 50%, #318bff18, transparent 70%);
+    box-shadow: inset -1px 0 0 var(--light-edge), 14px 0 38px -10px #318bff18;
+  }
+  .light-spark { background: var(--light-spark); box-shadow: 0 0 8px 2px var(--light-spark); }
+`;
+
+async function addStyle(id, css) {
+  await app.execute(`
+    const style = document.createElement('style');
+    style.id = ${JSON.stringify(id)};
+    style.textContent = ${JSON.stringify(css)};
+    document.head.append(style);
+  `);
+}
+
+const removeStyle = (id) => app.execute(`document.getElementById(${JSON.stringify(id)}).remove()`);
+
 /** Holds every side-light animation at `seconds` into its timeline and photographs the lights. */
 async function lightsAt(seconds, path) {
   await app.executeAsync(`
@@ -94,6 +116,8 @@ async function lightsAt(seconds, path) {
       animation.pause();
       animation.currentTime = ${seconds * 1000};
     }
+    // Nothing plays here, so the canvases are told to look at the lights again.
+    document.dispatchEvent(new Event('visibilitychange'));
     requestAnimationFrame(() => requestAnimationFrame(() => done(true)));
   `);
   await app.screenshot(path);
@@ -105,31 +129,48 @@ async function lightsAt(seconds, path) {
   return { path, pixels: width * height };
 }
 
-/** How many pixels of two photographs differ by more than a trace. */
-function differing(first, second) {
-  const result = run('compare', ['-metric', 'AE', '-fuzz', '2%', first, second, 'null:'], desktop.env);
+/**
+ * How many pixels of two photographs differ by more than a trace; `soften`, in pixels, blurs
+ * both first, so that an edge drawn half a pixel aside counts as in place.
+ */
+function differing(first, second, soften = 0) {
+  const soft = (path) => {
+    if (soften === 0) return path;
+    const made = path.replace(/\.png$/, '-soft.png');
+    run('convert', [path, '-blur', `0x${soften}`, made], desktop.env);
+    return made;
+  };
+  const result = run('compare', ['-metric', 'AE', '-fuzz', '2%', soft(first), soft(second), 'null:'], desktop.env);
   return Number.parseFloat(result.stderr);
 }
 
-test('the side lights sway in steps, in the shapes of the animations they replaced', async () => {
-  const before = await lightsAt(4, join(screenshots, 'lights-4s.png'));
-  const nextStep = await lightsAt(4.25, join(screenshots, 'lights-4.25s.png'));
-  const later = await lightsAt(7, join(screenshots, 'lights-7s.png'));
-  await app.execute(`
-    const style = document.createElement('style');
-    style.id = 'continuous-lights';
-    style.textContent = ${JSON.stringify(CONTINUOUS_LIGHTS)};
-    document.head.append(style);
-  `);
-  const continuous = await lightsAt(4, join(screenshots, 'lights-4s-continuous.png'));
-  await app.execute("document.getElementById('continuous-lights').remove()");
-  const step = differing(before.path, nextStep.path);
+test('the side lights sway in steps, painted as the style sheet painted them', async () => {
+  const at = (name) => join(screenshots, `lights-${name}.png`);
+  const before = await lightsAt(4, at('4s'));
+  const nextStep = await lightsAt(4.25, at('4.25s'));
+  const later = await lightsAt(7, at('7s'));
+  await addStyle('painted-lights', PAINTED_BY_THE_STYLE_SHEET);
+  const painted = await lightsAt(4, at('4s-style-sheet'));
+  const paintedNextStep = await lightsAt(4.25, at('4.25s-style-sheet'));
+  await addStyle('continuous-lights', CONTINUOUS_LIGHTS);
+  const continuous = await lightsAt(4, at('4s-continuous'));
+  await removeStyle('continuous-lights');
+  await removeStyle('painted-lights');
   const moved = differing(before.path, later.path);
+  const step = differing(before.path, nextStep.path);
   const unlike = differing(before.path, continuous.path);
-  console.log(`differing pixels of ${before.pixels}: one step ${step}, 3 s ${moved}, against the continuous lights ${unlike}`);
+  const softStep = differing(painted.path, paintedNextStep.path, 1.5);
+  const unpainted = differing(before.path, painted.path, 1.5);
+  console.log(
+    `differing pixels of ${before.pixels}: one step ${step}, 3 s ${moved}, against the continuous lights ${unlike}; ` +
+      `softened, against the style sheet's painting ${unpainted}, its own step ${softStep}`,
+  );
   assert.ok(moved > before.pixels / 100, `the lights moved in 3 s: ${moved} of ${before.pixels} pixels changed`);
   // Stepped, the lights are never further from where they were than one step's motion.
   assert.ok(unlike <= step, `at the same time the shapes match: ${unlike} pixels differ, one step ${step}`);
+  // The canvases paint what the elements' backgrounds and shadows painted, nearer than a step moves it.
+  assert.ok(softStep > before.pixels / 2000, `one step moves the painted lights: ${softStep} pixels`);
+  assert.ok(unpainted < softStep / 2, `the canvases paint as the style sheet: ${unpainted} pixels differ, one step ${softStep}`);
 });
 
 test('immersive mode leaves the stage alone on the whole screen', async () => {

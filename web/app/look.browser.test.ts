@@ -189,6 +189,19 @@ function computed(page: Page, selector: string, property: string, pseudo?: strin
     ] as const);
 }
 
+/** The rim and spark colours the side lights' canvases paint with, as a canvas reads them. */
+function lightColours(page: Page): Promise<string[]> {
+  return page.locator('.side-lights').evaluate((lights) => {
+    const style = getComputedStyle(lights);
+    const context = document.createElement('canvas').getContext('2d');
+    return ['--light-edge', '--light-spark'].map((name) => {
+      if (context === null) return '';
+      context.fillStyle = style.getPropertyValue(name);
+      return context.fillStyle;
+    });
+  });
+}
+
 async function box(page: Page, selector: string): Promise<{ x: number; y: number; width: number; height: number }> {
   const found = await page.locator(selector).first().boundingBox();
   if (found === null) throw new Error(`${selector} is not laid out`);
@@ -369,15 +382,15 @@ describe('the bundled faces', () => {
     await context.close();
   });
 
+  // The canvases paint with these colours (app/look/side-lights.browser.test.ts compares their painting).
   test('the side lights take the album colour when one is set, else light blue', async () => {
     const { context, page } = await open(WIDTHS[0]);
-    expect(await computed(page, '.light-ellipse', 'box-shadow')).toContain('rgba(165, 223, 255, 0.5)');
-    expect(await computed(page, '.light-spark', 'background-color')).toBe('rgb(217, 242, 255)');
+    const colours = (): Promise<string[]> => lightColours(page);
+    expect(await colours()).toEqual(['rgba(165, 223, 255, 0.5)', '#d9f2ff']);
     await page.evaluate(() =>
       document.querySelector<HTMLElement>('#stage')?.style.setProperty('--album-primary', '200, 40, 90'),
     );
-    expect(await computed(page, '.light-ellipse', 'box-shadow')).toContain('rgba(200, 40, 90, 0.5)');
-    expect(await computed(page, '.light-spark', 'background-color')).toBe('rgb(200, 40, 90)');
+    expect(await colours()).toEqual(['rgba(200, 40, 90, 0.5)', '#c8285a']);
     await context.close();
   });
 
@@ -429,7 +442,7 @@ describe('the cover and the album ambience', () => {
       page.locator('#stage').evaluate((stage) => stage.style.getPropertyValue('--album-primary'));
     await expect.poll(albumPrimary, SOON).not.toBe('');
     const primary = await albumPrimary();
-    expect(await computed(page, '.light-ellipse', 'box-shadow')).toContain(`rgba(${primary}, 0.5)`);
+    expect((await lightColours(page))[0]).toBe(`rgba(${primary}, 0.5)`);
     await shoot(page, 'wide-ambience');
     const layers = await page.locator('.album-ambient').evaluateAll((all) =>
       all.map((layer) => ({ opacity: getComputedStyle(layer).opacity, z: getComputedStyle(layer).zIndex })),

@@ -30,6 +30,7 @@ import { StatusLine } from './page/status-line';
 import { LyricStrip } from './strip/lyric-strip';
 import { LyricsReporter } from './strip/lyrics-report';
 import { installWakers } from './page/wakers';
+import { SideLightPainter } from './look/side-lights';
 
 const FIRST_LOOP_DELAY_MS = 1000;
 const LOOP_PAUSE_MS = 500;
@@ -64,6 +65,7 @@ export class Shell implements ShellContext {
   private readonly texts: PlatformTexts;
   private readonly statusLine: StatusLine;
   private readonly strip: LyricStrip;
+  private sideLights: SideLightPainter | null = null;
 
   constructor(private readonly environment: ShellEnvironment) {
     const { document } = environment;
@@ -128,6 +130,8 @@ export class Shell implements ShellContext {
       () => this.reducedMotion(),
     );
     this.artwork = artwork;
+    const lights = this.elements.stage.querySelector<HTMLElement>('.side-lights');
+    if (lights !== null) this.sideLights = new SideLightPainter(window, lights, this.elements.stage);
     this.settings.readAmbience(artwork);
     this.installHandlers(artwork);
     this.settings.applyStyleAndAccent();
@@ -372,6 +376,7 @@ export class Shell implements ShellContext {
     this.lyricView.stopObserving();
     this.stageSizeObserver?.disconnect();
     this.artwork?.dispose();
+    this.sideLights?.dispose();
     this.stage?.dispose();
     this.settings.dispose();
   }

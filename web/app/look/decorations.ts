@@ -1,9 +1,10 @@
 /**
  * The stage's decorations behind the lyrics: a faint noise texture, a glowing
- * arc at each side edge and the light ribbons. They are plain elements; all
- * of their look and motion comes from the style sheet, so reduced motion,
- * immersive mode and the play state switch them without any script. Only the
- * side lights' stepped key frames are made here, once, as a style sheet.
+ * arc at each side edge and the light ribbons. They are plain elements whose
+ * place and motion come from the style sheet, so reduced motion, immersive
+ * mode and the play state switch them without any script. The side lights'
+ * stepped key frames are made here, once, as a style sheet; their painting is
+ * a canvas's (side-lights.ts).
  */
 
 import { sideLightKeyframes } from './light-steps';
