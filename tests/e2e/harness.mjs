@@ -376,10 +376,34 @@ export class AppSession {
     return outcome;
   }
 
-  // The page as a PNG file.
+  // The page as a PNG file. WebKit answers with the picture of the next update it paints; drawn
+  // without compositing, a page at rest paints none and the answer never comes (a composited page
+  // draws a frame for it). So while the picture is taken, each frame repaints an outline nobody
+  // sees on the root, and then the root's own outline comes back.
   async screenshot(path) {
-    const data = await this.command('GET', '/screenshot');
-    writeFileSync(path, Buffer.from(data, 'base64'));
+    await this.execute(`
+      const root = document.documentElement.style;
+      const own = [root.getPropertyValue('outline'), root.getPropertyPriority('outline')];
+      let width = 1;
+      let frame = 0;
+      const repaint = () => {
+        width = 3 - width;
+        root.setProperty('outline', width + 'px solid transparent');
+        frame = requestAnimationFrame(repaint);
+      };
+      repaint();
+      window.mirlScreenshotDone = () => {
+        cancelAnimationFrame(frame);
+        root.setProperty('outline', ...own);
+        delete window.mirlScreenshotDone;
+      };
+    `);
+    try {
+      const data = await this.command('GET', '/screenshot');
+      writeFileSync(path, Buffer.from(data, 'base64'));
+    } finally {
+      await this.execute('window.mirlScreenshotDone?.()');
+    }
     return path;
   }
 
