@@ -257,6 +257,8 @@ export const offlineServices = {
 // inherits and then overrides with its own handler, so the app's own behaviour is unchanged.
 export async function startApp({ desktop, bus, dataHome, extra = {}, compiledServices = false, outliveBus = false }) {
   const port = await freePort();
+  // A window already there is another app's: one a failed case left open carries the same title.
+  const othersWindows = new Set(findWindows(desktop, { visible: false }));
   const services = compiledServices ? {} : offlineServices;
   const env = appEnvironment({
     desktop,
@@ -278,7 +280,7 @@ export async function startApp({ desktop, bus, dataHome, extra = {}, compiledSer
       alwaysMatch: { 'webkitgtk:browserOptions': { binary: appBinary, args: [] } },
     },
   });
-  const app = new AppSession(base, created.sessionId, desktop, driver);
+  const app = new AppSession(base, created.sessionId, desktop, driver, othersWindows);
   onStop(() => app.stop());
   await waitFor(
     () => app.execute('return document.readyState === "complete" && !!window.mirlHost'),
@@ -336,11 +338,12 @@ async function webdriver(base, method, path, body) {
 }
 
 export class AppSession {
-  constructor(base, sessionId, desktop, driver) {
+  constructor(base, sessionId, desktop, driver, othersWindows = new Set()) {
     this.base = base;
     this.sessionId = sessionId;
     this.desktop = desktop;
     this.driver = driver;
+    this.othersWindows = othersWindows;
     this.stopped = false;
   }
 
@@ -407,9 +410,13 @@ export class AppSession {
     return path;
   }
 
-  // The X window of the app, found by its title as a user would see it.
+  // The X window of the app, found by its title as a user would see it, among the windows that
+  // were not there before it started.
   windowId() {
-    return waitFor(() => findWindow(this.desktop), 'the Mirl window');
+    return waitFor(
+      () => findWindows(this.desktop).find((window) => !this.othersWindows.has(window)),
+      "the app's Mirl window",
+    );
   }
 
   // The app's process, which the driver started, or 0 once it is gone. Its window's _NET_WM_PID
@@ -514,10 +521,15 @@ export function appsOf(driver) {
   return run('pgrep', ['-P', String(driver.pid)]).stdout.split('\n').filter(Boolean).map(Number);
 }
 
+// The windows titled exactly "Mirl", the visible ones unless `visible` is false.
+export function findWindows(desktop, { visible = true } = {}) {
+  const found = run('xdotool', ['search', ...(visible ? ['--onlyvisible'] : []), '--name', '^Mirl$'], desktop.env);
+  return found.stdout.trim().split('\n').filter(Boolean);
+}
+
 // The visible top-level window titled exactly "Mirl", or nothing.
 export function findWindow(desktop) {
-  const found = run('xdotool', ['search', '--onlyvisible', '--name', '^Mirl$'], desktop.env);
-  return found.stdout.trim().split('\n').filter(Boolean)[0];
+  return findWindows(desktop)[0];
 }
 
 export function windowSize(desktop, window) {
