@@ -405,7 +405,8 @@ export class AppSession {
       const data = await this.command('GET', '/screenshot');
       writeFileSync(path, Buffer.from(data, 'base64'));
     } finally {
-      await this.execute('window.mirlScreenshotDone?.()');
+      // An app that went away meanwhile took the repainting with it; its own error is the one told.
+      await this.execute('window.mirlScreenshotDone?.()').catch(() => {});
     }
     return path;
   }
