@@ -257,6 +257,8 @@ export const offlineServices = {
 // inherits and then overrides with its own handler, so the app's own behaviour is unchanged.
 export async function startApp({ desktop, bus, dataHome, extra = {}, compiledServices = false, outliveBus = false }) {
   const port = await freePort();
+  // A window already there is another app's: one a failed case left open carries the same title.
+  const othersWindows = new Set(findWindows(desktop, { visible: false }));
   const services = compiledServices ? {} : offlineServices;
   const env = appEnvironment({
     desktop,
@@ -278,7 +280,7 @@ export async function startApp({ desktop, bus, dataHome, extra = {}, compiledSer
       alwaysMatch: { 'webkitgtk:browserOptions': { binary: appBinary, args: [] } },
     },
   });
-  const app = new AppSession(base, created.sessionId, desktop, driver);
+  const app = new AppSession(base, created.sessionId, desktop, driver, othersWindows);
   onStop(() => app.stop());
   await waitFor(
     () => app.execute('return document.readyState === "complete" && !!window.mirlHost'),
@@ -336,11 +338,12 @@ async function webdriver(base, method, path, body) {
 }
 
 export class AppSession {
-  constructor(base, sessionId, desktop, driver) {
+  constructor(base, sessionId, desktop, driver, othersWindows = new Set()) {
     this.base = base;
     this.sessionId = sessionId;
     this.desktop = desktop;
     this.driver = driver;
+    this.othersWindows = othersWindows;
     this.stopped = false;
   }
 
@@ -376,16 +379,45 @@ export class AppSession {
     return outcome;
   }
 
-  // The page as a PNG file.
+  // The page as a PNG file. WebKit answers with the picture of the next update it paints; drawn
+  // without compositing, a page at rest paints none and the answer never comes (a composited page
+  // draws a frame for it). So while the picture is taken, each frame repaints an outline nobody
+  // sees on the root, and then the root's own outline comes back.
   async screenshot(path) {
-    const data = await this.command('GET', '/screenshot');
-    writeFileSync(path, Buffer.from(data, 'base64'));
+    await this.execute(`
+      const root = document.documentElement.style;
+      const own = [root.getPropertyValue('outline'), root.getPropertyPriority('outline')];
+      let width = 1;
+      let frame = 0;
+      const repaint = () => {
+        width = 3 - width;
+        root.setProperty('outline', width + 'px solid transparent');
+        frame = requestAnimationFrame(repaint);
+      };
+      repaint();
+      window.mirlScreenshotDone = () => {
+        cancelAnimationFrame(frame);
+        root.setProperty('outline', ...own);
+        delete window.mirlScreenshotDone;
+      };
+    `);
+    try {
+      const data = await this.command('GET', '/screenshot');
+      writeFileSync(path, Buffer.from(data, 'base64'));
+    } finally {
+      // An app that went away meanwhile took the repainting with it; its own error is the one told.
+      await this.execute('window.mirlScreenshotDone?.()').catch(() => {});
+    }
     return path;
   }
 
-  // The X window of the app, found by its title as a user would see it.
+  // The X window of the app, found by its title as a user would see it, among the windows that
+  // were not there before it started.
   windowId() {
-    return waitFor(() => findWindow(this.desktop), 'the Mirl window');
+    return waitFor(
+      () => findWindows(this.desktop).find((window) => !this.othersWindows.has(window)),
+      "the app's Mirl window",
+    );
   }
 
   // The app's process, which the driver started, or 0 once it is gone. Its window's _NET_WM_PID
@@ -490,10 +522,15 @@ export function appsOf(driver) {
   return run('pgrep', ['-P', String(driver.pid)]).stdout.split('\n').filter(Boolean).map(Number);
 }
 
+// The windows titled exactly "Mirl", the visible ones unless `visible` is false.
+export function findWindows(desktop, { visible = true } = {}) {
+  const found = run('xdotool', ['search', ...(visible ? ['--onlyvisible'] : []), '--name', '^Mirl$'], desktop.env);
+  return found.stdout.trim().split('\n').filter(Boolean);
+}
+
 // The visible top-level window titled exactly "Mirl", or nothing.
 export function findWindow(desktop) {
-  const found = run('xdotool', ['search', '--onlyvisible', '--name', '^Mirl$'], desktop.env);
-  return found.stdout.trim().split('\n').filter(Boolean)[0];
+  return findWindows(desktop)[0];
 }
 
 export function windowSize(desktop, window) {

@@ -137,3 +137,16 @@ describe('with the demo player', { skip: !demoPlayerBinary && 'no demo player bu
     await app.stop();
   });
 });
+
+test('always on top lifts the window of the app it was set in, not another one open beside it', async () => {
+  const { app: first } = await startFollowingApp({ desktop });
+  const { app: second } = await startFollowingApp({ desktop });
+  const [firstWindow, secondWindow] = [await first.windowId(), await second.windowId()];
+  assert.notEqual(secondWindow, firstWindow);
+  await click(second, '#nav-connections');
+  await click(second, '#pin');
+  await waitFor(() => windowStates(desktop, secondWindow).includes('_NET_WM_STATE_ABOVE'), 'the window above others');
+  assert.ok(!windowStates(desktop, firstWindow).includes('_NET_WM_STATE_ABOVE'), 'the other window stays where it was');
+  await second.stop();
+  await first.stop();
+});
