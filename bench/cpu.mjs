@@ -38,9 +38,9 @@ async function over(pid, inspector) {
   const started = performance.now();
   await sleep(SECONDS * 1000);
   const cpu = cpuSeconds(processTree(pid)) - before;
-  const frames = inspector ? (await inspector.evaluate('window.__frameMeter.take()')).frames : Number.NaN;
+  const taken = inspector ? await inspector.evaluate('window.__frameMeter.take()') : { frames: Number.NaN, shown: Number.NaN };
   const seconds = (performance.now() - started) / 1000;
-  return { cpu: cpu / seconds, fps: frames / seconds };
+  return { cpu: cpu / seconds, fps: taken.frames / seconds, shown: taken.shown / seconds };
 }
 
 async function bareLoop(scene, { webgl = false } = {}) {
@@ -120,11 +120,12 @@ function report(runs, { paused, bare, bareBefore, bareAfter, webglLoop }) {
   const ratio = (a, b, key) => runs.map((run) => run[a][key] / run[b][key]);
   console.log(`CPU of the whole app (host and WebKit's processes) and the page's frames, ${ROUNDS} rounds of ${SECONDS} s each;`);
   console.log('median (lowest–highest) over the rounds');
+  const row = (label, name) => [label, spread(of(name, 'cpu'), 3), spread(of(name, 'fps'), 1), spread(of(name, 'shown'), 1)];
   printTable([
-    ['words playing on the GPU stage', 'CPU s/s', 'frames/s'],
-    ['as shipped', spread(of('shown', 'cpu'), 3), spread(of('shown', 'fps'), 1)],
-    ['decorations hidden', spread(of('hidden', 'cpu'), 3), spread(of('hidden', 'fps'), 1)],
-    ['a track without lyrics, as shipped', spread(of('none', 'cpu'), 3), spread(of('none', 'fps'), 1)],
+    ['words playing on the GPU stage', 'CPU s/s', 'frames/s', 'refreshes with a frame/s'],
+    row('as shipped', 'shown'),
+    row('decorations hidden', 'hidden'),
+    row('a track without lyrics, as shipped', 'none'),
   ]);
   console.log('\nratios, each from one round\'s own figures');
   printTable([
@@ -132,6 +133,8 @@ function report(runs, { paused, bare, bareBefore, bareAfter, webglLoop }) {
     ['CPU, as shipped / decorations hidden', spread(ratio('shown', 'hidden', 'cpu')), '<= 1.3'],
     ['frames, as shipped / decorations hidden', spread(ratio('shown', 'hidden', 'fps')), '>= 0.95'],
     ['frames, decorations hidden / a track without lyrics', spread(ratio('hidden', 'none', 'fps')), '>= 0.9'],
+    ['refreshes with a frame, as shipped / decorations hidden', spread(ratio('shown', 'hidden', 'shown')), '>= 0.95'],
+    ['refreshes with a frame, decorations hidden / a track without lyrics', spread(ratio('hidden', 'none', 'shown')), '>= 0.9'],
     [`CPU paused (${fixed(paused.cpu, 3)} s/s) / bare window's empty frame loop (${fixed(bare, 3)}: ${fixed(bareBefore, 3)} before, ${fixed(bareAfter, 3)} after)`,
       fixed(paused.cpu / bare, 2), '<= 1.1'],
   ]);

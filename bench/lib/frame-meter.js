@@ -44,6 +44,11 @@
     counts.sort((a, b) => a - b);
     return counts[20];
   };
+  // The display shows one frame per refresh. Where WebKit draws without compositing it can
+  // render more than one frame between two refreshes (WebKit's bug 309888, mended after 2.50),
+  // so besides the callbacks the meter counts the refreshes, at 60 Hz, that got a frame.
+  const REFRESH_MS = 1000 / 60;
+  let refreshes = new Set();
   let looping = false;
   let folded = null;
   let batch = [];
@@ -82,10 +87,12 @@
     // take, so frames that come slower than the takes (a resting page) still fill batches.
     take() {
       const { samples, singles, frames } = meter;
+      const shown = refreshes.size;
       meter.samples = [];
       meter.singles = [];
       meter.frames = 0;
-      return { samples, singles, frames };
+      refreshes = new Set();
+      return { samples, singles, frames, shown };
     },
     // Starts afresh, for a new mode or state.
     clear() {
@@ -96,6 +103,7 @@
   const request = window.requestAnimationFrame.bind(window);
   const frame = (callback) => (time) => {
     meter.frames += 1;
+    refreshes.add(Math.floor(time / REFRESH_MS));
     if (meter.mode === 'batch') {
       const reading = meter.reading(() => callback(time));
       meter.singles.push(reading);
