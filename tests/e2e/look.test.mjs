@@ -1,7 +1,7 @@
 // The look of the real window: WebKit, not Chromium, must find the bundled faces and fill the
 // screen in immersive mode the way the style sheet says.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
@@ -87,15 +87,10 @@ const CONTINUOUS_LIGHTS = `
 `;
 
 // The lights as their elements were painted before canvases painted them.
-const PAINTED_BY_THE_STYLE_SHEET = `
-  .side-light { visibility: visible !important; }
-  .side-light-canvas { display: none !important; }
-  .light-ellipse {
-    background: radial-gradient(ellipse at 78% 50%, #318bff18, transparent 70%);
-    box-shadow: inset -1px 0 0 var(--light-edge), 14px 0 38px -10px #318bff18;
-  }
-  .light-spark { background: var(--light-spark); box-shadow: 0 0 8px 2px var(--light-spark); }
-`;
+const PAINTED_BY_THE_STYLE_SHEET = readFileSync(
+  join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'testing', 'painted-side-lights.css'),
+  'utf8',
+);
 
 async function addStyle(id, css) {
   await app.execute(`

@@ -3,7 +3,7 @@
  * sheet's backgrounds and shadows, at the same time of the same motion. Screenshots of each pair
  * are kept under out/lights/.
  */
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
@@ -27,15 +27,10 @@ const PLAYING: FakeSession = {
 };
 
 // The lights as elements painted them before the canvases did, and nothing else that moves.
-const PAINTED_BY_THE_STYLE_SHEET = `
-  .side-light { visibility: visible !important; }
-  .side-light-canvas { display: none !important; }
-  .light-ellipse {
-    background: radial-gradient(ellipse at 78% 50%, #318bff18, transparent 70%);
-    box-shadow: inset -1px 0 0 var(--light-edge), 14px 0 38px -10px #318bff18;
-  }
-  .light-spark { background: var(--light-spark); box-shadow: 0 0 8px 2px var(--light-spark); }
-`;
+const PAINTED_BY_THE_STYLE_SHEET = readFileSync(
+  fileURLToPath(new URL('../../testing/painted-side-lights.css', import.meta.url)),
+  'utf8',
+);
 const STILL = '.lyric-canvas, .lyric-stack, .plain-lyrics, .stage-top { visibility: hidden !important; }';
 
 // A colour channel further apart than this, out of 255, is a differing pixel.
