@@ -3,8 +3,8 @@
  * out and moves them, in steps, by their elements' transforms and opacities; the elements
  * themselves paint nothing. Where WebKit draws the page without compositing, everything under
  * the stage's canvas is repainted on each frame it draws, and the lights' blurred glows and
- * nested opacities, painted again each time, cost more than the words; a canvas that changes
- * only when the lights step is copied instead.
+ * nested opacities, painted again each time, were most of what the decorations cost; a canvas
+ * that changes only when the lights step is copied instead.
  */
 
 import {
