@@ -6,7 +6,15 @@
  * carried through the part's map by hand.
  */
 
-import { applyLinear, lengthScale, multiply, type Affine, type LightPart } from './light-geometry';
+import {
+  applyLinear,
+  lengthScale,
+  multiply,
+  scaling,
+  translation,
+  type Affine,
+  type LightPart,
+} from './light-geometry';
 
 export interface LightColours {
   /** The arcs' rim, the album's primary colour at half strength when one is set. */
@@ -131,7 +139,7 @@ export function paintLights(
 ): void {
   context.setTransform(1, 0, 0, 1, 0, 0);
   context.clearRect(0, 0, context.canvas.width, context.canvas.height);
-  const toCanvas: Affine = { a: place.scale, b: 0, c: 0, d: place.scale, e: -place.left * place.scale, f: 0 };
+  const toCanvas = multiply(scaling(place.scale), translation(-place.left, 0));
   for (const part of parts) {
     if (part.opacity <= 0 || part.width <= 0 || part.height <= 0) continue;
     const map = multiply(toCanvas, part.map);
