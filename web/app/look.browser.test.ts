@@ -454,6 +454,38 @@ describe('the cover and the album ambience', () => {
   });
 });
 
+// WebKitGTK keeps memory for every change of an untyped custom property, and these change on
+// every line. A registered property computes to its canonical value; an untyped one keeps the text.
+describe("the lyric view's custom properties", () => {
+  const CASES = [
+    { property: '--row', given: '+2', computed: '2' },
+    { property: '--distance', given: '03', computed: '3' },
+    { property: '--line-y', given: 'calc(10px + 2.5px)', computed: '12.5px' },
+    { property: '--line-scale', given: '1.50', computed: '1.5' },
+  ] as const;
+
+  test('are registered with their types, and not inherited by a line’s smaller lines', async () => {
+    const { context, page } = await open(WIDTHS[0], { sessions: [PLAYING], webgl: false });
+    await importLyrics(page, 'night.lrc', LINE_LRC);
+    await expect.poll(() => page.locator('#lyric-stack .lyric').count(), SOON).toBeGreaterThan(1);
+    const read = await page.locator('#lyric-stack .lyric').first().evaluate((line, cases) => {
+      const below = line.ownerDocument.createElement('span');
+      line.append(below);
+      return cases.map(({ property, given }) => {
+        line.style.setProperty(property, given);
+        return {
+          property,
+          computed: getComputedStyle(line).getPropertyValue(property).trim(),
+          below: getComputedStyle(below).getPropertyValue(property).trim(),
+        };
+      });
+    }, CASES);
+    const initial = { '--row': '0', '--distance': '0', '--line-y': '0px', '--line-scale': '1' };
+    expect(read).toEqual(CASES.map(({ property, computed }) => ({ property, computed, below: initial[property] })));
+    await context.close();
+  });
+});
+
 describe('reduced motion', () => {
   const WAYS = [
     { name: "the system's preference", reducedMotion: 'reduce' as const, tick: false },
