@@ -26,7 +26,8 @@ export { onStop, stopAll, temporaryDirectory };
 const PLAYER = 'org.mpris.MediaPlayer2.demo';
 export const TRACK_SECONDS = 200;
 export const KINDS = ['word', 'line', 'plain', 'none'];
-const LINE_SECONDS = 4;
+// MIRL_BENCH_LINE_SECONDS shortens the lines: what grows per line then shows within minutes.
+const LINE_SECONDS = Number(process.env.MIRL_BENCH_LINE_SECONDS ?? 4);
 const WORDS_PER_LINE = 6;
 const WORDS = ['light', 'over', 'the', 'river', 'we', 'drive', 'into', 'morning', 'again', 'slowly'];
 
@@ -48,9 +49,9 @@ export function lyricRecord(kind, track) {
     `[${clock(time)}]` +
     text
       .split(' ')
-      .map((word, i) => `<${clock(time + i * 0.5)}>${word} `)
+      .map((word, i) => `<${clock(time + (i * LINE_SECONDS) / 8)}>${word} `)
       .join('') +
-    `<${clock(time + WORDS_PER_LINE * 0.5)}>`;
+    `<${clock(time + (WORDS_PER_LINE * LINE_SECONDS) / 8)}>`;
   const synced = {
     word: lines.map(wordLine).join('\n'),
     line: lines.map(({ time, text }) => `[${clock(time)}]${text}`).join('\n'),
