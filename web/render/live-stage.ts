@@ -53,7 +53,11 @@ export class LiveStage {
     canvas.style.visibility = 'hidden';
     container.insertBefore(canvas, container.firstChild);
     this.watch = new StageWatch(container, canvas, {
-      contextLost: () => container.classList.remove(GPU_CLASS),
+      // A lost context keeps its last picture on the page; hidden, it no longer lies over the view.
+      contextLost: () => {
+        container.classList.remove(GPU_CLASS);
+        this.show(false);
+      },
       contextRestored: () => this.redrawSoon(),
       resized: (box) => this.resized(box),
       fontsChanged: () => this.invalidate(),

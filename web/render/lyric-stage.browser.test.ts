@@ -263,16 +263,22 @@ describe('the lyric stage in Chromium', () => {
   test('context loss hands over to the lyric view and restore takes back', async () => {
     await startStage();
     expect((await render({ time: 4.5, fresh: true })).gpu).toBe(true);
+    const canvasVisibility = (): Promise<string | undefined> =>
+      page.evaluate(() => document.querySelector<HTMLCanvasElement>('#stage canvas.lyric-canvas')?.style.visibility);
     await contextEvent('loseContext', 'webglcontextlost');
     expect(await page.evaluate(() => document.getElementById('stage')?.classList.contains('gpu-lyrics'))).toBe(false);
+    // The lost context's last picture would otherwise stay over the lyric view.
+    expect(await canvasVisibility()).toBe('hidden');
     await nextSlot();
     const lost = await render({ time: 4.6 });
     expect(lost).toEqual(expect.objectContaining({ drew: false, gpu: false }));
+    expect(await canvasVisibility()).toBe('hidden');
     await contextEvent('restoreContext', 'webglcontextrestored');
     // The same time as the last drawing: only the restore makes it draw again.
     const back = await render({ time: 4.5 }, [MIDDLE]);
     expect(back.drew).toBe(true);
     expect(back.gpu).toBe(true);
+    expect(await canvasVisibility()).toBe('visible');
     expect(back.stats[0]?.light).toBeGreaterThan(50);
   });
 
